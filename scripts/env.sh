@@ -1,0 +1,43 @@
+# Shared environment of the build, the tests and the program under Wine. Sourced.
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${ZAV_BUILD_DIR:-$here/build}
+export WINEPREFIX=$build/wineprefix
+export WINEDEBUG=-all
+export WINEARCH=win32
+export WINEDLLOVERRIDES="mscoree,mshtml="
+# Pinned so time and code-page results are the same everywhere; ru_RU gives Wine
+# the device's ANSI code page 1251.
+export TZ=UTC
+export LANG=ru_RU.UTF-8
+export LC_ALL=ru_RU.UTF-8
+
+zav_configure_build() {
+  cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw32.cmake" \
+        -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_BUILD_TESTS="${1:-OFF}" \
+        -DCMAKE_CROSSCOMPILING_EMULATOR=wine >/dev/null
+  cmake --build "$build" -j"$(nproc)" 2>&1 | grep -vE '^\[ *[0-9]+%\]|^Consolidate|^-- ' || true
+  [ "${PIPESTATUS[0]}" = 0 ] || { echo "build failed" >&2; return 1; }
+}
+
+zav_start_display() {
+  if [ -z "${DISPLAY:-}" ]; then
+    local n=99
+    while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
+    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    ZAV_XVFB_PID=$!
+    export DISPLAY=:$n
+    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+  fi
+}
+
+zav_stop_display() {
+  [ -n "${ZAV_XVFB_PID:-}" ] && kill "$ZAV_XVFB_PID" 2>/dev/null || true
+}
+
+zav_init_prefix() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    wineboot -i </dev/null >/dev/null 2>&1 || true
+    wineserver -w
+  fi
+}

@@ -1,0 +1,162 @@
+// Files, folder listings, DLL loading, the program folder and time, on real files.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <algorithm>
+#include <string>
+#include <vector>
+#include "ZavFile.h"
+
+namespace
+{
+std::wstring W(CZavString s) { return std::wstring(s.c_str(), s.GetLength()); }
+
+// A fresh folder under the temp directory, removed at the end.
+class TempFolder : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wchar_t base[MAX_PATH];
+        GetTempPathW(MAX_PATH, base);
+        m_dir = std::wstring(base) + L"zavtest" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                std::to_wstring(GetTickCount()) + L"\\";
+        CreateDirectoryW(m_dir.c_str(), nullptr);
+    }
+    void TearDown() override { Remove(m_dir); }
+    static void Remove(const std::wstring& dir)
+    {
+        WIN32_FIND_DATAW d;
+        HANDLE h = FindFirstFileW((dir + L"*").c_str(), &d);
+        if (h != INVALID_HANDLE_VALUE)
+        {
+            do
+            {
+                std::wstring n = d.cFileName;
+                if (n == L"." || n == L"..")
+                    continue;
+                if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                    Remove(dir + n + L"\\");
+                else
+                    DeleteFileW((dir + n).c_str());
+            } while (FindNextFileW(h, &d));
+            FindClose(h);
+        }
+        RemoveDirectoryW(dir.c_str());
+    }
+    CZavString Path(const wchar_t* name) const { return CZavString((m_dir + name).c_str()); }
+    std::wstring m_dir;
+};
+
+std::vector<std::wstring> List(const CZavString& folder, int flags)
+{
+    CZavArray<CZavString> names;
+    EXPECT_TRUE(CZavFileSystem::GetDirectoryFiles(folder, flags, names));
+    std::vector<std::wstring> out;
+    for (int i = 0; i < names.GetCount(); ++i)
+        out.push_back(W(names[i]));
+    std::sort(out.begin(), out.end());
+    return out;
+}
+}
+
+using FileTest = TempFolder;
+
+TEST_F(FileTest, CreateOpenReplaceReadWriteSeek)
+{
+    CZavString p = Path(L"a.bin");
+    {
+        CZavFile f(p, CZavFile::ModeRead);
+        EXPECT_FALSE(f.Open());
+    }
+    {
+        CZavFile f(p, CZavFile::ModeWrite);
+        ASSERT_TRUE(f.Create());
+        EXPECT_TRUE(f.Write("hello", 5));
+        EXPECT_TRUE(f.Write("", 0));
+        f.Close();
+        f.Close(); // a second close is harmless
+    }
+    {
+        CZavFile f(p, CZavFile::ModeWrite);
+        EXPECT_FALSE(f.Create());
+    }
+    {
+        CZavFile f(p, CZavFile::ModeRead);
+        ASSERT_TRUE(f.Open());
+        EXPECT_EQ(5u, f.Size());
+        char buf[8] = {};
+        EXPECT_TRUE(f.Seek(CZavFile::SeekBegin, 1));
+        EXPECT_EQ(3u, f.Read(buf, 3));
+        EXPECT_STREQ("ell", buf);
+        EXPECT_TRUE(f.Seek(CZavFile::SeekEnd, 0));
+        EXPECT_EQ(0u, f.Read(buf, 3));
+        EXPECT_TRUE(f.Seek(7, 0)); // an unknown type counts as from the beginning
+        EXPECT_EQ(5u, f.Read(buf, 8));
+        EXPECT_FALSE(f.Write("x", 1)); // read mode cannot write
+    }
+    {
+        CZavFile f(p, CZavFile::ModeWrite);
+        ASSERT_TRUE(f.Replace());
+        f.Close();
+        CZavFile r(p, CZavFile::ModeRead);
+        ASSERT_TRUE(r.Open());
+        EXPECT_EQ(0u, r.Size());
+    }
+}
+
+TEST_F(FileTest, DirectoryListingHasNoDotEntries)
+{
+    CreateDirectoryW((m_dir + L"sub").c_str(), nullptr);
+    for (const wchar_t* n : {L"one.txt", L"two.txt"})
+    {
+        CZavFile f(Path(n), CZavFile::ModeWrite);
+        ASSERT_TRUE(f.Create());
+    }
+    CZavString dir(m_dir.c_str());
+    EXPECT_EQ((std::vector<std::wstring>{L"sub"}), List(dir, 1));
+    EXPECT_EQ((std::vector<std::wstring>{L"one.txt", L"two.txt"}), List(dir, 2));
+    EXPECT_EQ((std::vector<std::wstring>{L"one.txt", L"sub", L"two.txt"}), List(dir, 3));
+    EXPECT_TRUE(List(dir, 0).empty());
+    EXPECT_TRUE(List(Path(L"missing\\"), 3).empty());
+    // An empty sub-folder lists nothing, not "." and "..".
+    EXPECT_TRUE(List(Path(L"sub\\"), 3).empty());
+}
+
+TEST(Dll, LoadFindByWideNameUnload)
+{
+    CZavDll dll;
+    EXPECT_FALSE(dll.Unload());
+    ASSERT_TRUE(dll.Load(CZavString(L"TestDll.dll"), GetAppDir()));
+    typedef int (*AnswerFn)();
+    AnswerFn answer = reinterpret_cast<AnswerFn>(dll.GetProcAddressW(CZavString(L"TestDllAnswer")));
+    ASSERT_NE(nullptr, answer);
+    EXPECT_EQ(42, answer());
+    EXPECT_EQ(nullptr, dll.GetProcAddressW(CZavString(L"testdllanswer")));
+    EXPECT_EQ(nullptr, dll.GetProcAddressW(CZavString(L"Missing")));
+    EXPECT_TRUE(dll.Unload());
+    CZavDll missing;
+    EXPECT_FALSE(missing.Load(CZavString(L"NoSuch.dll"), GetAppDir()));
+}
+
+TEST(AppDir, CachedWithTrailingBackslash)
+{
+    CZavString a = GetAppDir(), b = GetAppDir();
+    EXPECT_TRUE(a == b);
+    ASSERT_GT(a.GetLength(), 0);
+    EXPECT_EQ(L'\\', W(a).back());
+    EXPECT_NE(std::wstring::npos, W(a).find(L"bin"));
+}
+
+TEST(Time, UnixRoundTripAndFormat)
+{
+    CZavTime epoch(0u);
+    EXPECT_EQ(70, epoch.m_nYear); // the tests pin TZ to UTC
+    EXPECT_EQ(0, epoch.m_nMon);
+    EXPECT_EQ(1, epoch.m_nMday);
+    EXPECT_EQ(0u, epoch.GetUnixTime());
+    CZavTime t(1700000000u);
+    EXPECT_EQ(1700000000u, t.GetUnixTime());
+    EXPECT_EQ(L"2023-11-14 22:13:20", W(t.ToString(CZavString(L"%Y-%m-%d %H:%M:%S"))));
+    CZavTime now;
+    EXPECT_GT(now.GetUnixTime(), 1700000000u);
+}
