@@ -9,7 +9,8 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # the device's ANSI code page 1251.
 export TZ=UTC
 export LANG=ru_RU.UTF-8
-export LC_ALL=ru_RU.UTF-8
+export LC_MESSAGES=C.UTF-8
+unset LC_ALL
 
 zav_configure_build() {
   cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw32.cmake" \
