@@ -9,7 +9,7 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 zav_init_prefix
 wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
-[ -x "$here/tests/services.sh" ] && { source "$here/tests/services.sh"; ZAV_BENCH=1 zav_start_services; trap 'zav_stop_services; wineserver -k 2>/dev/null || true' EXIT; }
+[ -f "$here/tests/services.sh" ] && { source "$here/tests/services.sh"; ZAV_BENCH=1 zav_start_services; trap 'zav_stop_services; wineserver -k 2>/dev/null || true' EXIT; }
 cd "$build/bin"
 for exe in Bench*.exe; do
   echo "== $exe"

@@ -16,7 +16,10 @@ zav_configure_build() {
   cmake -S "$here" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw32.cmake" \
         -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAV_BUILD_TESTS="${1:-OFF}" \
         -DCMAKE_CROSSCOMPILING_EMULATOR=wine >/dev/null
-  cmake --build "$build" -j"$(nproc)" 2>&1 | grep -vE '^\[ *[0-9]+%\]|^Consolidate|^-- ' || true
+  # ZAV_TARGETS limits the build to some targets (for working on one area).
+  local targets=()
+  for t in ${ZAV_TARGETS:-}; do targets+=(--target "$t"); done
+  cmake --build "$build" -j"$(nproc)" "${targets[@]}" 2>&1 | grep -vE '^\[ *[0-9]+%\]|^Consolidate|^-- ' || true
   [ "${PIPESTATUS[0]}" = 0 ] || { echo "build failed" >&2; return 1; }
 }
 

@@ -7,7 +7,7 @@ source "$here/scripts/env.sh"
 zav_configure_build ON
 
 cleanup() {
-  [ -n "${ZAV_SERVICES_STOP:-}" ] && "$ZAV_SERVICES_STOP" || true
+  declare -F zav_stop_services >/dev/null && zav_stop_services || true
   wineserver -k 2>/dev/null || true
   zav_stop_display
 }
@@ -18,7 +18,7 @@ wineserver -p </dev/null >/dev/null 2>&1
 # Start Wine's own services now, detached from CTest's pipes, so no test inherits them.
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 # Test peers (proxies, TLS server) that some tests need.
-if [ -x "$here/tests/services.sh" ]; then
+if [ -f "$here/tests/services.sh" ]; then
   source "$here/tests/services.sh"
   zav_start_services
 fi
