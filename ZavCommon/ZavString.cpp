@@ -20,25 +20,36 @@ int UnitLength(const unsigned short* text)
 }
 
 // The platform conversion into a freshly allocated block (terminator room included).
+// No code page yields more units than bytes, so one call into a scratch block of
+// length units suffices; the result is then copied into a block of its exact size.
 unsigned short* Widen(const char* text, int length, unsigned int codePage, int& units)
 {
     units = 0;
-    int n = MultiByteToWideChar(codePage, 0, text, length, nullptr, 0);
-    if (n <= 0)
+    if (length < 0)
+        length = static_cast<int>(strlen(text)) + 1;
+    unsigned short scratch[512];
+    unsigned short* work = length <= 512 ? scratch
+                                         : static_cast<unsigned short*>(malloc(length * sizeof(unsigned short)));
+    if (!work)
         return nullptr;
-    unsigned short* block = static_cast<unsigned short*>(malloc((n + 1) * sizeof(unsigned short)));
-    if (!block)
-        return nullptr;
-    n = MultiByteToWideChar(codePage, 0, text, length, reinterpret_cast<wchar_t*>(block), n);
-    if (n <= 0)
+    int n = MultiByteToWideChar(codePage, 0, text, length, reinterpret_cast<wchar_t*>(work), length);
+    unsigned short* block = nullptr;
+    if (n > 0)
     {
-        free(block);
-        return nullptr;
+        block = static_cast<unsigned short*>(malloc((n + 1) * sizeof(unsigned short)));
+        if (block)
+        {
+            memcpy(block, work, n * sizeof(unsigned short));
+            block[n] = 0;
+            units = n;
+        }
     }
-    units = n;
+    if (work != scratch)
+        free(work);
     return block;
 }
 }
+
 
 CZavString::CZavString() : m_pBuffer(nullptr), m_nLength(0) {}
 
