@@ -1,0 +1,539 @@
+// Connection settings, the connection's life, its worker thread and its events.
+#include "NetConnection.h"
+#include "NetCellCore.h"
+#include "ServicesManager.h"
+#include "SecureSocket.h"
+#include "CeCompat.h"
+#include <stdint.h>
+#include <wincrypt.h>
+
+CConnectionSettings::CConnectionSettings()
+    : m_nPort(0), m_nProxyType(PROXY_NONE), m_nProxyPort(0), m_nProxyAuthSlot(0), m_nSecure(SECURE_NONE)
+{
+}
+
+CConnectionSettings::CConnectionSettings(const CConnectionSettings& other)
+    : m_sNetworkName(other.m_sNetworkName), m_sHost(other.m_sHost), m_nPort(other.m_nPort),
+      m_nProxyType(other.m_nProxyType), m_sProxyHost(other.m_sProxyHost), m_nProxyPort(other.m_nProxyPort),
+      m_nProxyAuthSlot(other.m_nProxyAuthSlot), m_sProxyLogin(other.m_sProxyLogin),
+      m_sProxyPassword(other.m_sProxyPassword), m_nSecure(other.m_nSecure)
+{
+}
+
+CConnectionSettings& CConnectionSettings::operator=(const CConnectionSettings& other)
+{
+    if (this != &other)
+    {
+        m_sNetworkName = other.m_sNetworkName;
+        m_sHost = other.m_sHost;
+        m_nPort = other.m_nPort;
+        m_nProxyType = other.m_nProxyType;
+        m_sProxyHost = other.m_sProxyHost;
+        m_nProxyPort = other.m_nProxyPort;
+        m_nProxyAuthSlot = other.m_nProxyAuthSlot;
+        m_sProxyLogin = other.m_sProxyLogin;
+        m_sProxyPassword = other.m_sProxyPassword;
+        m_nSecure = other.m_nSecure;
+    }
+    return *this;
+}
+
+CConnectionSettings::~CConnectionSettings()
+{
+}
+
+namespace Services
+{
+
+namespace
+{
+// The first argument of every network event. It holds a reference on the connection, so
+// a queued event keeps the connection it names alive until it has been delivered.
+class CNetEventArg : public CEventArgInt
+{
+public:
+    explicit CNetEventArg(CNetConnection* connection)
+        : CEventArgInt(static_cast<unsigned int>(reinterpret_cast<uintptr_t>(connection))), m_pConnection(connection)
+    {
+        m_pConnection->AddRef();
+    }
+
+protected:
+    ~CNetEventArg() override { m_pConnection->Release(); }
+
+private:
+    CNetConnection* m_pConnection;
+};
+
+const unsigned int kCloseWaitMs = 600;
+
+// Accepts the server only when its chain leads to a trusted root and names the host the
+// connection was asked for.
+int CALLBACK ValidateCertificate(DWORD type, void* context, DWORD chainLength, BLOB* chain, DWORD flags)
+{
+    CNetConnection* connection = static_cast<CNetConnection*>(context);
+    if (type != SSL_CERT_X509 || !connection || chainLength < 1 || !chain || (flags & SSL_CERT_FLAG_ISSUER_UNKNOWN))
+        return SSL_ERR_CERT_UNKNOWN;
+    PCCERT_CONTEXT leaf = CertCreateCertificateContext(X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, chain[0].pBlobData,
+                                                       chain[0].cbSize);
+    if (!leaf)
+        return SSL_ERR_BAD_DATA;
+    HCERTSTORE others = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, CERT_STORE_CREATE_NEW_FLAG, nullptr);
+    for (DWORD i = 1; others && i < chainLength; ++i)
+        CertAddEncodedCertificateToStore(others, X509_ASN_ENCODING, chain[i].pBlobData, chain[i].cbSize,
+                                         CERT_STORE_ADD_ALWAYS, nullptr);
+    int result = SSL_ERR_CERT_UNKNOWN;
+    CERT_CHAIN_PARA para;
+    ZeroMemory(&para, sizeof(para));
+    para.cbSize = sizeof(para);
+    PCCERT_CHAIN_CONTEXT chainContext = nullptr;
+    if (CertGetCertificateChain(nullptr, leaf, nullptr, others, &para, 0, nullptr, &chainContext))
+    {
+        CZavString host = connection->GetSettings().m_sHost;
+        SSL_EXTRA_CERT_CHAIN_POLICY_PARA ssl;
+        ZeroMemory(&ssl, sizeof(ssl));
+        ssl.cbSize = sizeof(ssl);
+        ssl.dwAuthType = AUTHTYPE_SERVER;
+        ssl.pwszServerName = const_cast<wchar_t*>(host.c_str());
+        CERT_CHAIN_POLICY_PARA policy;
+        ZeroMemory(&policy, sizeof(policy));
+        policy.cbSize = sizeof(policy);
+        policy.pvExtraPolicyPara = &ssl;
+        CERT_CHAIN_POLICY_STATUS status;
+        ZeroMemory(&status, sizeof(status));
+        status.cbSize = sizeof(status);
+        if (host.GetLength() > 0 &&
+            CertVerifyCertificateChainPolicy(CERT_CHAIN_POLICY_SSL, chainContext, &policy, &status) &&
+            status.dwError == 0)
+            result = SSL_ERR_OKAY;
+        CertFreeCertificateChain(chainContext);
+    }
+    if (others)
+        CertCloseStore(others, 0);
+    CertFreeCertificateContext(leaf);
+    return result;
+}
+}
+
+CNetConnection::CNetConnection(CServicesManager* bus, unsigned int owner)
+    : m_pBus(bus), m_nOwner(owner), m_hNetwork(nullptr), m_socket(INVALID_SOCKET), m_hWorker(nullptr),
+      m_hStop(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_nRefs(1), m_nClosing(0), m_nInEvent(0),
+      m_bWorkerRunning(false), m_bDetached(false)
+{
+}
+
+CNetConnection::~CNetConnection()
+{
+    Close();
+    if (m_hStop)
+        CloseHandle(m_hStop);
+}
+
+void CNetConnection::AddRef()
+{
+    CZavCriticalSection::InterlockedIncrement(&m_nRefs);
+}
+
+void CNetConnection::Release()
+{
+    if (CZavCriticalSection::InterlockedDecrement(&m_nRefs) == 0)
+        delete this;
+}
+
+void CNetConnection::CloseSocket(SOCKET& s)
+{
+    if (s != INVALID_SOCKET)
+    {
+        SslCloseSocket(s);
+        s = INVALID_SOCKET;
+    }
+}
+
+void CNetConnection::ReleaseNetwork(long cache)
+{
+    if (m_hNetwork)
+    {
+        const CellCore& cm = GetCellCore();
+        if (cm.ReleaseConnection)
+            cm.ReleaseConnection(m_hNetwork, cache);
+        m_hNetwork = nullptr;
+    }
+}
+
+unsigned int CNetConnection::Connect(const CConnectionSettings& settings)
+{
+    // A connection may be connected again after Close; a worker that still runs from
+    // the last time must be gone first.
+    Close();
+    {
+        CZavLock lock(m_lock);
+        if (m_bWorkerRunning)
+            return 0x80004005;
+    }
+    m_settings = settings;
+    m_nClosing = 0;
+    EventModify(m_hStop, EVENT_RESET);
+    SOCKET s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s == INVALID_SOCKET)
+        return GetLastError();
+    {
+        CZavLock lock(m_lock);
+        m_socket = s;
+        m_bWorkerRunning = true;
+        m_bDetached = false;
+    }
+    AddRef(); // the worker's
+    m_hWorker = CreateThread(nullptr, 0, ConnectionThreadProc, this, 0, nullptr);
+    if (!m_hWorker)
+    {
+        {
+            CZavLock lock(m_lock);
+            m_bWorkerRunning = false;
+        }
+        CZavCriticalSection::InterlockedDecrement(&m_nRefs);
+        Close();
+        return 0x80004005;
+    }
+    return 0;
+}
+
+int CNetConnection::Send(const char* data, int length, int flags)
+{
+    // A short send leaves the rest of the buffer to send, never to drop.
+    int sent = 0;
+    int error = 0;
+    {
+        CZavLock lock(m_sendLock);
+        while (sent < length)
+        {
+            int n = SslSend(m_socket, data + sent, length - sent, flags);
+            if (n == SOCKET_ERROR)
+            {
+                error = WSAGetLastError();
+                break;
+            }
+            sent += n;
+        }
+        if (length < 0)
+            error = WSAEINVAL;
+    }
+    if (error)
+    {
+        SendEvent(BusName::Write, static_cast<unsigned int>(error), true);
+        return -1;
+    }
+    SendEvent(BusName::Write, 0, false);
+    return sent;
+}
+
+int CNetConnection::Receive(char* buffer, int capacity, int flags)
+{
+    return SslRecv(m_socket, buffer, capacity, flags);
+}
+
+int CNetConnection::Close()
+{
+    HANDLE worker;
+    {
+        CZavLock lock(m_lock);
+        // Unblocks the worker's socket calls; the socket itself stays valid while the
+        // worker may still use it.
+        if (m_socket != INVALID_SOCKET)
+            shutdown(m_socket, SD_BOTH);
+        worker = m_hWorker;
+        if (worker)
+        {
+            m_nClosing = 1;
+            SetEvent(m_hStop);
+        }
+    }
+    if (worker && GetThreadId(worker) != GetCurrentThreadId())
+    {
+        // A worker waiting inside a synchronous event may be waiting for the very thread
+        // that closes; it is not waited for, and ends by itself once its event returns.
+        DWORD start = GetTickCount();
+        while (!m_nInEvent && GetTickCount() - start < kCloseWaitMs)
+            if (WaitForSingleObject(worker, 10) == WAIT_OBJECT_0)
+                break;
+    }
+    CZavLock lock(m_lock);
+    if (m_bWorkerRunning)
+    {
+        // The worker closes the socket, the network and its own handle when it ends.
+        m_bDetached = true;
+        return 0;
+    }
+    if (m_hWorker)
+    {
+        CloseHandle(m_hWorker);
+        m_hWorker = nullptr;
+    }
+    CloseSocket(m_socket);
+    ReleaseNetwork(1);
+    return 0;
+}
+
+DWORD WINAPI CNetConnection::ConnectionThreadProc(void* connection)
+{
+    if (!connection)
+        return static_cast<DWORD>(-1);
+    CNetConnection* self = static_cast<CNetConnection*>(connection);
+    DWORD result = self->ConnectionWorker();
+    {
+        CZavLock lock(self->m_lock);
+        self->m_bWorkerRunning = false;
+        if (self->m_bDetached)
+        {
+            self->m_bDetached = false;
+            self->CloseSocket(self->m_socket);
+            self->ReleaseNetwork(1);
+            CloseHandle(self->m_hWorker);
+            self->m_hWorker = nullptr;
+        }
+    }
+    self->Release();
+    return result;
+}
+
+unsigned int CNetConnection::ConnectionWorker()
+{
+    unsigned int result = ConnectToNetwork();
+    if (result)
+    {
+        SendEvent(BusName::Connect, result);
+        return result;
+    }
+    switch (m_settings.m_nProxyType)
+    {
+    case CConnectionSettings::PROXY_NONE: result = ConnectDirect(); break;
+    case CConnectionSettings::PROXY_HTTP: result = ConnectViaHttpProxy(); break;
+    case CConnectionSettings::PROXY_SOCKS4: result = ConnectViaSocks4(); break;
+    case CConnectionSettings::PROXY_SOCKS5: result = ConnectViaSocks5(); break;
+    default: result = static_cast<unsigned int>(-1); break;
+    }
+    if (result)
+    {
+        SendEvent(BusName::Connect, result);
+        return result;
+    }
+    if (m_settings.m_nSecure)
+    {
+        SendEvent(BusName::StateChanged, CZavString(L"Init secure connection"));
+        DWORD zero = 0;
+        DWORD returned = 0;
+        if (SslWSAIoctl(m_socket, SO_SSL_PERFORM_HANDSHAKE, &zero, sizeof(zero), nullptr, 0, &returned, nullptr,
+                        nullptr) == SOCKET_ERROR)
+        {
+            SendEvent(BusName::Error, CZavString(L"Secure connection error"));
+            SendEvent(BusName::Connect, static_cast<unsigned int>(-1));
+            CZavLock lock(m_lock);
+            ReleaseNetwork(1);
+            return static_cast<unsigned int>(-1);
+        }
+    }
+    SendEvent(BusName::Connect, 0);
+    IdleLoop();
+    CZavLock lock(m_lock);
+    ReleaseNetwork(1);
+    return 0;
+}
+
+void CNetConnection::IdleLoop()
+{
+    unsigned int wait = 1;
+    for (;;)
+    {
+        HANDLE handles[2] = {m_hStop, m_hNetwork};
+        DWORD polled = WaitForMultipleObjects(m_hNetwork ? 2 : 1, handles, FALSE, 0);
+        if (polled == WAIT_OBJECT_0)
+        {
+            SendEvent(BusName::Close, 0);
+            EventModify(m_hStop, EVENT_RESET);
+            return;
+        }
+        if (polled == WAIT_OBJECT_0 + 1)
+        {
+            DWORD status = 0;
+            HRESULT hr = GetCellCore().ConnectionStatus ? GetCellCore().ConnectionStatus(m_hNetwork, &status) : E_FAIL;
+            if (hr < 0)
+            {
+                SendEvent(BusName::Close, static_cast<unsigned int>(hr));
+                return;
+            }
+            if (status != CELL_STATUS_CONNECTED && status != CELL_STATUS_SUSPENDED)
+            {
+                SendEvent(BusName::Close, status);
+                return;
+            }
+        }
+        else if (polled != WAIT_TIMEOUT)
+        {
+            SendEvent(BusName::Close, GetLastError());
+            return;
+        }
+        if (IsClosing())
+        {
+            // The stop event of this Close was taken by an earlier wait.
+            SendEvent(BusName::Close, 0);
+            return;
+        }
+
+        fd_set readable, failed;
+        FD_ZERO(&readable);
+        FD_ZERO(&failed);
+        FD_SET(m_socket, &readable);
+        FD_SET(m_socket, &failed);
+        timeval timeout = {static_cast<long>(wait / 1000), static_cast<long>(wait % 1000) * 1000};
+        int ready = SslSelect(0, &readable, nullptr, &failed, &timeout);
+        if (ready == SOCKET_ERROR)
+        {
+            int error = WSAGetLastError();
+            if (error == WSAEINPROGRESS)
+            {
+                Sleep(wait);
+                continue;
+            }
+            SendEvent(BusName::Close, static_cast<unsigned int>(error));
+            return;
+        }
+        if (ready == 0)
+        {
+            if (wait < 500)
+                wait *= 2;
+            continue;
+        }
+        wait = 1;
+        if (FD_ISSET(m_socket, &readable))
+        {
+            u_long waiting = 0;
+            if (SslIoctlSocket(m_socket, FIONREAD, &waiting) != 0)
+            {
+                SendEvent(BusName::Close, static_cast<unsigned int>(WSAGetLastError()));
+                return;
+            }
+            if (waiting == 0)
+            {
+                SendEvent(BusName::Close, 0);
+                return;
+            }
+            SendEvent(BusName::Receive, static_cast<unsigned int>(waiting));
+        }
+        if (FD_ISSET(m_socket, &failed))
+        {
+            int error = 0;
+            int size = sizeof(error);
+            getsockopt(m_socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
+            SendEvent(BusName::Close, static_cast<unsigned int>(error));
+            return;
+        }
+    }
+}
+
+bool CNetConnection::MakeSecure(SOCKET s)
+{
+    DWORD secure = SO_SEC_SSL;
+    if (SslSetSockOpt(s, SOL_SOCKET, SO_SECURE, reinterpret_cast<const char*>(&secure), sizeof(secure)) != 0)
+        return false;
+    DWORD returned = 0;
+    SslValidateCertHook hook = {ValidateCertificate, this};
+    if (SslWSAIoctl(s, SO_SSL_SET_VALIDATE_CERT_HOOK, &hook, sizeof(hook), nullptr, 0, &returned, nullptr, nullptr) ==
+        SOCKET_ERROR)
+        return false;
+    SslProtocols protocols = {1, {{m_settings.m_nSecure == CConnectionSettings::SECURE_TLS1
+                                       ? static_cast<DWORD>(SSL_PROTOCOL_TLS1)
+                                       : static_cast<DWORD>(SSL_PROTOCOL_SSL3),
+                                   0, 0}}};
+    if (SslWSAIoctl(s, SO_SSL_SET_PROTOCOLS, &protocols, sizeof(protocols), nullptr, 0, &returned, nullptr,
+                    nullptr) == SOCKET_ERROR)
+        return false;
+    DWORD flags = SSL_FLAG_DEFER_HANDSHAKE;
+    return SslWSAIoctl(s, SO_SSL_SET_FLAGS, &flags, sizeof(flags), nullptr, 0, &returned, nullptr, nullptr) !=
+           SOCKET_ERROR;
+}
+
+unsigned int CNetConnection::Call(const wchar_t* name, CEventArg* arg2, bool synchronous)
+{
+    CNetEventArg* arg1 = new (std::nothrow) CNetEventArg(this);
+    if (!arg1 || !arg2 || !m_pBus)
+    {
+        if (arg1)
+            CEventArg::AddRef(arg1, 0);
+        if (arg2)
+            CEventArg::AddRef(arg2, 0);
+        return 0;
+    }
+    if (!synchronous)
+        return m_pBus->CallListener(m_nOwner, GUID_NetworkManager, CZavString(name), arg1, arg2, false);
+    CZavCriticalSection::InterlockedIncrement(&m_nInEvent);
+    unsigned int result = m_pBus->CallListener(m_nOwner, GUID_NetworkManager, CZavString(name), arg1, arg2, true);
+    CZavCriticalSection::InterlockedDecrement(&m_nInEvent);
+    return result;
+}
+
+unsigned int CNetConnection::SendEvent(const wchar_t* name, unsigned int value, bool synchronous)
+{
+    return Call(name, NewEventArgInt(value), synchronous);
+}
+
+unsigned int CNetConnection::SendEvent(const wchar_t* name, const CZavString& text)
+{
+    return Call(name, NewEventArgString(text), true);
+}
+
+bool CNetConnection::WaitReadable()
+{
+    for (;;)
+    {
+        if (IsClosing())
+        {
+            WSASetLastError(WSAEINTR);
+            return false;
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(m_socket, &readable);
+        timeval slice = {0, 50000};
+        int n = select(0, &readable, nullptr, nullptr, &slice);
+        if (n == SOCKET_ERROR)
+            return false;
+        if (n > 0)
+            return true;
+    }
+}
+
+bool CNetConnection::SendAll(const char* data, int length)
+{
+    while (length > 0)
+    {
+        if (IsClosing())
+        {
+            WSASetLastError(WSAEINTR);
+            return false;
+        }
+        int n = SslSend(m_socket, data, length, 0);
+        if (n == SOCKET_ERROR)
+            return false;
+        data += n;
+        length -= n;
+    }
+    return true;
+}
+
+int CNetConnection::ReceiveExactly(char* buffer, int length)
+{
+    int got = 0;
+    while (got < length)
+    {
+        if (!WaitReadable())
+            return -1;
+        int n = SslRecv(m_socket, buffer + got, length - got, 0);
+        if (n == SOCKET_ERROR)
+            return -1;
+        if (n == 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+} // namespace Services

@@ -1,0 +1,1352 @@
+// The protocols manager: plug-in discovery, accounts, properties, forwarding and the global status.
+#include "ProtocolsManager.h"
+#include "CoreServices.h"
+#include "PopupMenuModel.h"
+#include "CoreServicesBlob.h"
+#include "SettingsStore.h"
+#include <new>
+#include <time.h>
+#include <string.h>
+
+namespace Services
+{
+
+namespace
+{
+
+const ZAV_GUID kMakerXmpp = {0x97573E1B, 0x25C2, 0x4222, {0xA5, 0xE3, 0xC2, 0xCC, 0x54, 0x0F, 0x0A, 0xDE}};
+const ZAV_GUID kUvo = {0xBB11FAAD, 0x81A3, 0x4CD4, {0x91, 0x3B, 0x39, 0xDD, 0xA8, 0x9C, 0xF3, 0x40}};
+
+const wchar_t* const kEventNames[] = {
+    L"Init status info", L"Added", L"Deleted", L"Moved", L"Account changed", L"Status changed",
+    L"Message sent", L"Details received", L"Contact details received", L"Search result",
+    L"Add status button", L"Status button changed", L"Remove status button", L"Warning"};
+
+// A synchronous call that ran out of time or found no listener carries no answer.
+bool IsCallFailure(unsigned int result)
+{
+    return result == BUS_TIMEOUT || result == BUS_NOT_REGISTERED || result == BUS_EXCEPTION;
+}
+
+// Account ids: one counter for the whole run, never reused.
+unsigned int s_nNextAccountId = 0x10000001;
+
+CEventArg* IntArg(unsigned int value)
+{
+    return new (std::nothrow) CEventArgInt(value);
+}
+
+bool IntValue(CEventArg* arg, unsigned int* value)
+{
+    if (!arg)
+        return false;
+    *value = static_cast<CEventArgInt*>(arg)->m_nValue;
+    return true;
+}
+
+void Discard(CEventArg* arg)
+{
+    if (arg)
+        CEventArg::AddRef(arg, 0);
+}
+
+} // namespace
+
+int CProtocolsManager::ModuleEntry::Compare(const ModuleEntry& a, const ModuleEntry& b)
+{
+    if (a.key == b.key)
+        return 0;
+    return CompareProtocolGuids(a.key, b.key) ? -1 : 1;
+}
+
+unsigned int CProtocolsManager::CListener::OnEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1,
+                                                   CEventArg* arg2)
+{
+    return m_pOwner->OnEvent(sender, name, arg1, arg2);
+}
+
+CProtocolsManager::CProtocolsManager(CServicesManager* bus)
+    : m_listener(this), m_pBus(bus), m_nServiceId(0), m_nListenerId(0), m_nLoadedSubscription(0),
+      m_bProtocolsPending(1), m_accounts(10), m_nGlobalStatus(0), m_globalStatuses(10), m_keptRecords(10),
+      m_nLanChangedSubscription(0)
+{
+    for (int i = 0; i < EventCount; ++i)
+        m_events[i] = 0;
+    m_nServiceId = m_pBus->RegisterService(GUID_ProtocolsManager, this);
+    m_nListenerId = m_pBus->CreateListener(&m_listener, CZavString(L"Protocols manager"));
+    for (int i = 0; i < EventCount; ++i)
+        m_events[i] = m_pBus->RegisterEvent(GUID_ProtocolsManager, CZavString(kEventNames[i]));
+    m_nLoadedSubscription = m_pBus->Subscribe(GUID_ServicesManager, CZavString(L"Loaded"), m_nListenerId);
+}
+
+CProtocolsManager::~CProtocolsManager()
+{
+    m_pBus->DestroyListener(m_nListenerId);
+
+    CZavArray<AccountRecord> accounts(10);
+    {
+        CZavLock lock(m_accountsLock);
+        accounts = m_accounts;
+    }
+    for (int i = 0; i < accounts.GetCount(); ++i)
+    {
+        AccountRecord& record = accounts[i];
+        m_pBus->CallListener(record.listenerId, GUID_ProtocolsManager, CZavString(L"Destroy"), nullptr, nullptr, true);
+        CZavLock lock(m_accountsLock);
+        typedef void (*DestroyAccount)(unsigned int);
+        DestroyAccount destroy = reinterpret_cast<DestroyAccount>(record.module.GetProcAddressW(g_strDestroyAccountFunc));
+        if (destroy)
+            destroy(record.listenerId);
+        record.module.Unload();
+    }
+    {
+        CZavLock lock(m_accountsLock);
+        m_accounts.RemoveAll();
+    }
+
+    SaveAccounts(accounts);
+
+    for (int i = 0; i < accounts.GetCount(); ++i)
+        delete accounts[i].properties;
+
+    CCoreService* core = static_cast<CCoreService*>(m_pBus->GetService(GUID_CoreService));
+    {
+        CZavLock lock(m_protocolLock);
+        CModuleMap::Iterator it(m_protocols);
+        for (ModuleEntry* e = it.First(0); e; e = it.Next(1))
+            if (core && e->module.m_entry.m_nIconImage != Protocols::ProtocolEntry::NO_IMAGE)
+                core->ReleaseImage(e->module.m_entry.m_nIconImage);
+    }
+
+    m_pBus->UnregisterService(m_nServiceId);
+}
+
+bool CProtocolsManager::CompareProtocolGuids(const ZAV_GUID& a, const ZAV_GUID& b)
+{
+    if (a == kMakerXmpp)
+        return true;
+    if (b == kMakerXmpp)
+        return false;
+    if (a == kUvo)
+        return true;
+    if (b == kUvo)
+        return false;
+    return a < b;
+}
+
+CZavString CProtocolsManager::GetProtocolsFolder()
+{
+    return GetAppDir() + CZavString(L"Protos\\");
+}
+
+void CProtocolsManager::EnsureProtocols()
+{
+    if (m_bProtocolsPending)
+        LoadProtocols();
+}
+
+unsigned int CProtocolsManager::LoadProtocols()
+{
+    struct IconEntry
+    {
+        ZAV_GUID key;
+        CZavString file;
+        static int Compare(const IconEntry& a, const IconEntry& b)
+        {
+            return memcmp(&a.key, &b.key, sizeof(ZAV_GUID));
+        }
+    };
+    typedef void (*GetProtocolInfo)(CServicesManager*, CZavArray<Protocols::ProtocolInfo>&);
+
+    m_bProtocolsPending = 0;
+    CZavString folder = GetProtocolsFolder();
+    CTreeMap<IconEntry, IconEntry> icons;
+    unsigned int count = 0;
+    {
+        CZavLock lock(m_protocolLock);
+        m_protocols.Clear();
+        CZavArray<CZavString> names(10);
+        CZavFileSystem::GetDirectoryFiles(folder, 1, names);
+        for (int i = 0; i < names.GetCount(); ++i)
+        {
+            CZavString file = names[i] + CZavString(L".dll");
+            CZavString moduleFolder = folder + names[i] + CZavString(L"\\");
+            CZavDll dll;
+            if (!dll.Load(file, moduleFolder))
+                continue;
+            GetProtocolInfo getInfo = reinterpret_cast<GetProtocolInfo>(dll.GetProcAddressW(g_strGetProtocolInfoFunc));
+            if (!getInfo || !dll.GetProcAddressW(g_strCreateAccountFunc) || !dll.GetProcAddressW(g_strDestroyAccountFunc))
+            {
+                dll.Unload();
+                continue;
+            }
+            {
+                CZavArray<Protocols::ProtocolInfo> infos(10);
+                getInfo(m_pBus, infos);
+                for (int j = 0; j < infos.GetCount(); ++j)
+                {
+                    const Protocols::ProtocolInfo& info = infos[j];
+                    ModuleEntry entry;
+                    entry.key = info.m_guid;
+                    entry.module.m_entry.m_guid = info.m_guid;
+                    entry.module.m_entry.m_nIconImage = Protocols::ProtocolEntry::NO_IMAGE;
+                    entry.module.m_entry.m_sPluginName = info.m_sPluginName;
+                    entry.module.m_entry.m_sDisplayName = info.m_sDisplayName;
+                    entry.module.m_entry.m_sFourthText = info.m_sFourthText;
+                    entry.module.m_entry.m_sCredits = info.m_sCredits;
+                    entry.module.m_sFileName = file;
+                    entry.module.m_sFolder = moduleFolder;
+                    m_protocols.Insert(entry);
+                    ++count;
+                    IconEntry icon;
+                    icon.key = info.m_guid;
+                    icon.file = info.m_sIconFile;
+                    icons.Insert(icon);
+                }
+            }
+            dll.Unload();
+        }
+    }
+
+    CCoreService* core = static_cast<CCoreService*>(m_pBus->GetService(GUID_CoreService));
+    CZavArray<ZAV_GUID> guids(10);
+    {
+        CZavLock lock(m_protocolLock);
+        CModuleMap::Iterator it(m_protocols);
+        for (ModuleEntry* e = it.First(0); e; e = it.Next(1))
+            guids.Add(e->key);
+    }
+    // The core service looks the protocol up again, so no protocol lock is held while it runs.
+    for (int i = 0; i < guids.GetCount(); ++i)
+    {
+        IconEntry key;
+        key.key = guids[i];
+        IconEntry* icon = icons.Find(key);
+        if (!icon || !core)
+            continue;
+        unsigned int image = core->AddImage(guids[i], icon->file);
+        CZavLock lock(m_protocolLock);
+        ModuleEntry probe;
+        probe.key = guids[i];
+        ModuleEntry* e = m_protocols.Find(probe);
+        if (e)
+            e->module.m_entry.m_nIconImage = image;
+    }
+    return count;
+}
+
+bool CProtocolsManager::GetProtocolFolderName(const ZAV_GUID& protocol, CZavString& folder)
+{
+    CZavLock lock(m_protocolLock);
+    ModuleEntry probe;
+    probe.key = protocol;
+    ModuleEntry* e = m_protocols.Find(probe);
+    if (!e)
+        return false;
+    // The module's file is the sub-folder's name followed by ".dll".
+    folder = e->module.m_sFileName.Substring(0, e->module.m_sFileName.GetLength() - 4);
+    return true;
+}
+
+unsigned int CProtocolsManager::GetProtocolCount()
+{
+    EnsureProtocols();
+    CZavLock lock(m_protocolLock);
+    return m_protocols.GetCount();
+}
+
+Protocols::ProtocolModule* CProtocolsManager::FindProtocol(const ZAV_GUID& protocol)
+{
+    EnsureProtocols();
+    CZavLock lock(m_protocolLock);
+    ModuleEntry probe;
+    probe.key = protocol;
+    ModuleEntry* e = m_protocols.Find(probe);
+    return e ? &e->module : nullptr;
+}
+
+Protocols::ProtocolEntry CProtocolsManager::GetProtocolByIndex(unsigned int index)
+{
+    EnsureProtocols();
+    Protocols::ProtocolEntry result;
+    CZavLock lock(m_protocolLock);
+    CModuleMap::Iterator it(m_protocols);
+    unsigned int i = 0;
+    for (ModuleEntry* e = it.First(0); e; e = it.Next(1), ++i)
+    {
+        if (i == index)
+        {
+            result = e->module.m_entry;
+            break;
+        }
+    }
+    return result;
+}
+
+unsigned int CProtocolsManager::CreateAccount(const ZAV_GUID& protocol)
+{
+    CPropertyList* properties = new (std::nothrow) CPropertyList();
+    if (!properties)
+        return 0;
+    return CreateAccountWithProperties(protocol, properties);
+}
+
+unsigned int CProtocolsManager::CreateAccountWithProperties(const ZAV_GUID& protocol, CPropertyList* properties)
+{
+    typedef unsigned int (*CreateAccountProc)(const ZAV_GUID&, CServicesManager*, unsigned int, unsigned int);
+    unsigned int accountId = 0;
+    unsigned int listenerId = 0;
+    try
+    {
+        Protocols::ProtocolModule* found = FindProtocol(protocol);
+        if (!found)
+        {
+            delete properties;
+            return 0;
+        }
+        CZavString file, folder;
+        {
+            CZavLock lock(m_protocolLock);
+            file = found->m_sFileName;
+            folder = found->m_sFolder;
+        }
+
+        CZavLock lock(m_accountsLock);
+        AccountRecord record;
+        record.protocol = protocol;
+        record.properties = properties;
+        if (!record.module.Load(file, folder))
+        {
+            delete properties;
+            return 0;
+        }
+        CreateAccountProc create = reinterpret_cast<CreateAccountProc>(record.module.GetProcAddressW(g_strCreateAccountFunc));
+        listenerId = create ? create(protocol, m_pBus, s_nNextAccountId, m_nListenerId) : 0;
+        if (listenerId == 0)
+        {
+            record.module.Unload();
+            delete properties;
+            return 0;
+        }
+        record.listenerId = listenerId;
+        record.accountId = s_nNextAccountId;
+        if (m_accounts.Add(record) < 0)
+        {
+            typedef void (*DestroyAccount)(unsigned int);
+            DestroyAccount destroy = reinterpret_cast<DestroyAccount>(record.module.GetProcAddressW(g_strDestroyAccountFunc));
+            if (destroy)
+                destroy(listenerId);
+            record.module.Unload();
+            delete properties;
+            return 0;
+        }
+        accountId = s_nNextAccountId++;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+
+    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(L"Create before"), nullptr, nullptr, true);
+    CZavString language;
+    CCoreService* core = static_cast<CCoreService*>(m_pBus->GetService(GUID_CoreService));
+    if (core)
+        core->GetLanguage(language);
+    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(L"Lang change"), NewEventArgString(language),
+                         nullptr, false);
+    Fire(EvAdded, IntArg(accountId), nullptr, false);
+    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(L"Create after"), nullptr, nullptr, true);
+    return accountId;
+}
+
+void CProtocolsManager::LoadAccounts()
+{
+    EnsureProtocols();
+    CSettingsStore* store = static_cast<CSettingsStore*>(m_pBus->GetService(GUID_SettingsStore));
+    if (!store)
+        return;
+    const CZavString key(L"Accounts data");
+    unsigned int size = 0;
+    if (!store->GetSize(GUID_ProtocolsManager, key, &size) || size == 0 || size > kMaxSettingsBlob)
+        return;
+    unsigned char* buffer = new (std::nothrow) unsigned char[size];
+    if (!buffer)
+        return;
+    unsigned int got = size;
+    if (!store->GetBlob(GUID_ProtocolsManager, key, buffer, &got) || got != size)
+    {
+        delete[] buffer;
+        return;
+    }
+    CPropertyList records;
+    if (IsPropertyListBlob(buffer, size))
+        records.Parse(buffer, size);
+    delete[] buffer;
+
+    for (int i = 0; i < records.GetCount(); ++i)
+    {
+        CProperty& record = records.GetAt(i);
+        ZAV_GUID protocol = {};
+        protocol.SetString(record.GetName());
+        bool loaded;
+        {
+            CZavLock lock(m_protocolLock);
+            ModuleEntry probe;
+            probe.key = protocol;
+            loaded = m_protocols.Find(probe) != nullptr;
+        }
+        if (!loaded)
+        {
+            // Its plug-in is missing in this run: the record goes back unchanged at shut-down.
+            KeptRecord kept;
+            kept.position = i;
+            kept.record = record;
+            CZavLock lock(m_accountsLock);
+            m_keptRecords.Add(kept);
+            continue;
+        }
+        CPropertyList* properties = new (std::nothrow) CPropertyList();
+        if (!properties)
+            continue;
+        if (record.GetSize() > 0 && IsPropertyListBlob(record.GetData(), record.GetSize()))
+            properties->Parse(record.GetData(), record.GetSize());
+        CreateAccountWithProperties(protocol, properties);
+    }
+}
+
+void CProtocolsManager::SaveAccounts(const CZavArray<AccountRecord>& accounts)
+{
+    CSettingsStore* store = static_cast<CSettingsStore*>(m_pBus->GetService(GUID_SettingsStore));
+    if (!store)
+        return;
+    CPropertyList list;
+    for (int i = 0; i < accounts.GetCount(); ++i)
+    {
+        const AccountRecord& account = accounts[i];
+        CZavString name = account.protocol.GetString();
+        unsigned int size = account.properties ? account.properties->GetSerializedSize() : 0;
+        unsigned char* data = size ? new (std::nothrow) unsigned char[size] : nullptr;
+        if (size && !data)
+            continue;
+        if (size)
+            account.properties->Serialize(data, size);
+        list.Add(CProperty(name, data, size));
+        delete[] data;
+    }
+    CZavArray<KeptRecord> kept(10);
+    {
+        CZavLock lock(m_accountsLock);
+        kept = m_keptRecords;
+    }
+    // Kept records return to their old places as far as the list reaches.
+    CPropertyList merged;
+    int next = 0;
+    int written = 0;
+    for (int k = 0; k < kept.GetCount(); ++k)
+    {
+        while (written < kept[k].position && next < list.GetCount())
+        {
+            merged.Add(list.GetAt(next++));
+            ++written;
+        }
+        merged.Add(kept[k].record);
+        ++written;
+    }
+    while (next < list.GetCount())
+        merged.Add(list.GetAt(next++));
+
+    unsigned int total = merged.GetSerializedSize();
+    unsigned char* blob = new (std::nothrow) unsigned char[total ? total : 1];
+    if (!blob)
+        return;
+    unsigned int written2 = total ? merged.Serialize(blob, total) : 0;
+    store->SetBlob(GUID_ProtocolsManager, CZavString(L"Accounts data"), blob, &written2);
+    delete[] blob;
+}
+
+unsigned int CProtocolsManager::DeleteAccount(unsigned int accountId)
+{
+    m_pBus->CallListener(m_nListenerId, GUID_ProtocolsManager, CZavString(L"Own delete account"), IntArg(accountId),
+                         IntArg(0), false);
+    return 0;
+}
+
+unsigned int CProtocolsManager::OnOwnDeleteAccount(CEventArg* arg1)
+{
+    unsigned int accountId = 0;
+    if (!IntValue(arg1, &accountId))
+        return 0;
+    Fire(EvDeleted, arg1, nullptr, true);
+    unsigned int listenerId;
+    {
+        CZavLock lock(m_accountsLock);
+        AccountRecord* record = FindRecord(accountId);
+        if (!record)
+            return BUS_NOT_REGISTERED;
+        listenerId = record->listenerId;
+    }
+    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(L"Destroy"), nullptr, nullptr, true);
+    CZavLock lock(m_accountsLock);
+    int index = FindRecordIndex(accountId);
+    if (index < 0)
+        return 0;
+    AccountRecord record = m_accounts[index];
+    typedef void (*DestroyAccount)(unsigned int);
+    DestroyAccount destroy = reinterpret_cast<DestroyAccount>(record.module.GetProcAddressW(g_strDestroyAccountFunc));
+    if (destroy)
+        destroy(record.listenerId);
+    delete record.properties;
+    record.module.Unload();
+    m_accounts.RemoveAt(index);
+    return 0;
+}
+
+unsigned int CProtocolsManager::GetAccountCount()
+{
+    CZavLock lock(m_accountsLock);
+    return m_accounts.GetCount();
+}
+
+unsigned int CProtocolsManager::MoveAccount(unsigned int accountId, unsigned int index)
+{
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        int from = FindRecordIndex(accountId);
+        if (index >= static_cast<unsigned int>(m_accounts.GetCount()) || from < 0)
+            return 0xFFFFFFFF;
+        AccountRecord record = m_accounts[from];
+        m_accounts.RemoveAt(from);
+        m_accounts.InsertAt(static_cast<int>(index), record);
+        Fire(EvMoved, IntArg(accountId), IntArg(index), false);
+        return 0;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+unsigned int CProtocolsManager::GetAccountId(unsigned int index)
+{
+    CZavLock lock(m_accountsLock);
+    if (index >= static_cast<unsigned int>(m_accounts.GetCount()))
+        return 0;
+    return m_accounts[static_cast<int>(index)].accountId;
+}
+
+CZavString CProtocolsManager::GetAccountName(unsigned int accountId, bool withProtocol)
+{
+    CZavString result;
+    unsigned int listenerId;
+    {
+        CZavLock lock(m_accountsLock);
+        AccountRecord* record = FindRecord(accountId);
+        if (!record)
+            return result;
+        if (withProtocol)
+            result = record->protocol.GetString();
+        listenerId = record->listenerId;
+    }
+    // The account fills a string owned by the argument: one that answers after the wait ran
+    // out writes into live memory, not into this frame.
+    CZavString name;
+    CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(L"Get account name"), nullptr, name, false);
+    result += name;
+    return result;
+}
+
+Protocols::ProtocolEntry CProtocolsManager::GetAccountProtocol(unsigned int accountId)
+{
+    EnsureProtocols();
+    Protocols::ProtocolEntry result;
+    CZavLock lock(m_accountsLock);
+    AccountRecord* record = FindRecord(accountId);
+    if (!record)
+        return result;
+    CZavLock protocolLock(m_protocolLock);
+    ModuleEntry probe;
+    probe.key = record->protocol;
+    ModuleEntry* e = m_protocols.Find(probe);
+    if (e)
+        result = e->module.m_entry;
+    return result;
+}
+
+int CProtocolsManager::FindRecordIndex(unsigned int accountId) const
+{
+    for (int i = 0; i < m_accounts.GetCount(); ++i)
+        if (m_accounts[i].accountId == accountId)
+            return i;
+    return -1;
+}
+
+CProtocolsManager::AccountRecord* CProtocolsManager::FindRecord(unsigned int accountId)
+{
+    int i = FindRecordIndex(accountId);
+    return i < 0 ? nullptr : &m_accounts[i];
+}
+
+CProperty* CProtocolsManager::FindProperty(unsigned int accountId, const CZavString& name)
+{
+    AccountRecord* record = FindRecord(accountId);
+    if (!record || !record->properties)
+        return nullptr;
+    return record->properties->Find(name);
+}
+
+void CProtocolsManager::SetProperty(unsigned int accountId, const CZavString& name, const void* data, unsigned int size)
+{
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        AccountRecord* record = FindRecord(accountId);
+        if (!record || !record->properties)
+            return;
+        CProperty* property = record->properties->Find(name);
+        if (property)
+        {
+            property->SetBlob(data, size);
+            return;
+        }
+        record->properties->Add(CProperty(name, data, size));
+    }
+    catch (...)
+    {
+    }
+}
+
+bool CProtocolsManager::GetAccountPropertySize(unsigned int accountId, const CZavString& name, unsigned int* size)
+{
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        CProperty* property = FindProperty(accountId, name);
+        if (!property)
+            return false;
+        *size = property->GetSize();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CProtocolsManager::GetAccountBlob(unsigned int accountId, const CZavString& name, void* buffer, unsigned int* size)
+{
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        CProperty* property = FindProperty(accountId, name);
+        if (!property || property->GetSize() > *size)
+            return false;
+        if (property->GetSize())
+            memcpy(buffer, property->GetData(), property->GetSize());
+        *size = property->GetSize();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CProtocolsManager::GetAccountString(unsigned int accountId, const CZavString& name, CZavString& out)
+{
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        CProperty* property = FindProperty(accountId, name);
+        if (!property)
+            return false;
+        out = property->GetString();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+namespace
+{
+// Fixed-size values are read only from a property of exactly their size.
+template <class T>
+bool ReadExact(CProperty* property, T* out)
+{
+    if (!property || property->GetSize() != sizeof(T))
+        return false;
+    const unsigned char* p = property->GetData();
+    unsigned int v = 0;
+    for (unsigned int i = 0; i < sizeof(T); ++i)
+        v |= static_cast<unsigned int>(p[i]) << (8 * i);
+    *out = static_cast<T>(v);
+    return true;
+}
+
+template <class T>
+void PackLe(T value, unsigned char* out)
+{
+    for (unsigned int i = 0; i < sizeof(T); ++i)
+        out[i] = static_cast<unsigned char>(static_cast<unsigned int>(value) >> (8 * i));
+}
+} // namespace
+
+bool CProtocolsManager::GetAccountDWord(unsigned int accountId, const CZavString& name, unsigned int* out)
+{
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        return ReadExact(FindProperty(accountId, name), out);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CProtocolsManager::GetAccountWord(unsigned int accountId, const CZavString& name, unsigned short* out)
+{
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        return ReadExact(FindProperty(accountId, name), out);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CProtocolsManager::GetAccountByte(unsigned int accountId, const CZavString& name, unsigned char* out)
+{
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        return ReadExact(FindProperty(accountId, name), out);
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CProtocolsManager::GetAccountBool(unsigned int accountId, const CZavString& name, bool* out)
+{
+    unsigned char value = 0;
+    if (!GetAccountByte(accountId, name, &value))
+        return false;
+    *out = value != 0;
+    return true;
+}
+
+void CProtocolsManager::SetAccountBlob(unsigned int accountId, const CZavString& name, const void* data,
+                                       const unsigned int* size)
+{
+    SetProperty(accountId, name, data, size ? *size : 0);
+}
+
+void CProtocolsManager::SetAccountString(unsigned int accountId, const CZavString& name, const CZavString* value)
+{
+    if (!value)
+        return;
+    char* text = value->GetBuffer(65001);
+    if (!text)
+    {
+        SetProperty(accountId, name, nullptr, 0);
+        return;
+    }
+    SetProperty(accountId, name, text, static_cast<unsigned int>(strlen(text)));
+    value->FreeBuffer(text);
+}
+
+void CProtocolsManager::SetAccountDWord(unsigned int accountId, const CZavString& name, const unsigned int* value)
+{
+    unsigned char bytes[4];
+    PackLe(*value, bytes);
+    SetProperty(accountId, name, bytes, 4);
+}
+
+void CProtocolsManager::SetAccountWord(unsigned int accountId, const CZavString& name, const unsigned short* value)
+{
+    unsigned char bytes[2];
+    PackLe(*value, bytes);
+    SetProperty(accountId, name, bytes, 2);
+}
+
+void CProtocolsManager::SetAccountByte(unsigned int accountId, const CZavString& name, const unsigned char* value)
+{
+    SetProperty(accountId, name, value, 1);
+}
+
+void CProtocolsManager::SetAccountBool(unsigned int accountId, const CZavString& name, const unsigned char* value)
+{
+    SetAccountByte(accountId, name, value);
+}
+
+// ---- forwarding ----
+
+unsigned int CProtocolsManager::Forward(unsigned int accountId, const wchar_t* request, CEventArg* arg1,
+                                        CEventArg* arg2, bool synchronous, bool* found)
+{
+    unsigned int listenerId = 0;
+    {
+        CZavLock lock(m_accountsLock);
+        AccountRecord* record = FindRecord(accountId);
+        if (record)
+            listenerId = record->listenerId;
+        if (record && !synchronous)
+        {
+            *found = true;
+            return m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(request), arg1, arg2, false);
+        }
+    }
+    if (!listenerId)
+    {
+        *found = false;
+        Discard(arg1);
+        Discard(arg2);
+        return 0;
+    }
+    *found = true;
+    return m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(request), arg1, arg2, true);
+}
+
+bool CProtocolsManager::ForwardOk(unsigned int accountId, const wchar_t* request, CEventArg* arg1, CEventArg* arg2)
+{
+    try
+    {
+        bool found;
+        unsigned int result = Forward(accountId, request, arg1, arg2, true, &found);
+        return found && result == 0;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+unsigned int CProtocolsManager::ForwardResult(unsigned int accountId, const wchar_t* request, CEventArg* arg1,
+                                              CEventArg* arg2)
+{
+    try
+    {
+        bool found;
+        unsigned int result = Forward(accountId, request, arg1, arg2, true, &found);
+        return found ? result : BUS_NOT_REGISTERED;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
+}
+
+unsigned int CProtocolsManager::ForwardPost(unsigned int accountId, const wchar_t* request, CEventArg* arg1,
+                                            CEventArg* arg2)
+{
+    try
+    {
+        bool found;
+        unsigned int result = Forward(accountId, request, arg1, arg2, false, &found);
+        return found ? result : 0;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+namespace
+{
+unsigned int Address(const void* p)
+{
+    return static_cast<unsigned int>(reinterpret_cast<uintptr_t>(p));
+}
+} // namespace
+
+bool CProtocolsManager::GetImages(unsigned int accountId, void* images)
+{
+    return ForwardOk(accountId, L"Get images", IntArg(Address(images)), nullptr);
+}
+
+bool CProtocolsManager::LookupListener(unsigned int accountId, unsigned int* listenerId)
+{
+    CZavLock lock(m_accountsLock);
+    AccountRecord* record = FindRecord(accountId);
+    if (!record)
+        return false;
+    *listenerId = record->listenerId;
+    return true;
+}
+
+bool CProtocolsManager::GetContactStatusInfo(unsigned int accountId, unsigned int contactId, CContactStatusInfo* info)
+{
+    try
+    {
+        unsigned int listenerId;
+        if (!info || !LookupListener(accountId, &listenerId))
+            return false;
+        return CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(L"Get contact status info"),
+                             IntArg(contactId), *info, true) == 0;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CProtocolsManager::InitRootMenu(unsigned int accountId, CPopupMenu* menu)
+{
+    return ForwardOk(accountId, L"Init root menu", nullptr, IntArg(Address(menu)));
+}
+
+bool CProtocolsManager::InitGroupMenu(unsigned int accountId, unsigned int groupId, CPopupMenu* menu)
+{
+    return ForwardOk(accountId, L"Init group menu", IntArg(groupId), IntArg(Address(menu)));
+}
+
+bool CProtocolsManager::InitContactMenu(unsigned int accountId, unsigned int contactId, CPopupMenu* menu)
+{
+    return ForwardOk(accountId, L"Init contact menu", IntArg(contactId), IntArg(Address(menu)));
+}
+
+bool CProtocolsManager::InitMessageWindowMenu(unsigned int accountId, unsigned int contactId, CPopupMenu* menu)
+{
+    return ForwardOk(accountId, L"Init message window menu", IntArg(contactId), IntArg(Address(menu)));
+}
+
+unsigned int CProtocolsManager::CreateGroup(unsigned int accountId, const CZavString& name)
+{
+    return ForwardPost(accountId, L"Create group", NewEventArgString(name), nullptr);
+}
+
+bool CProtocolsManager::RenameGroup(unsigned int accountId, unsigned int groupId, const CZavString& name)
+{
+    return ForwardOk(accountId, L"Rename group", IntArg(groupId), NewEventArgString(name));
+}
+
+unsigned int CProtocolsManager::DeleteGroup(unsigned int accountId, unsigned int groupId)
+{
+    return ForwardPost(accountId, L"Delete group", IntArg(groupId), nullptr);
+}
+
+unsigned int CProtocolsManager::RenameContact(unsigned int accountId, unsigned int contactId, const CZavString& name)
+{
+    return ForwardPost(accountId, L"Rename contact", IntArg(contactId), NewEventArgString(name));
+}
+
+unsigned int CProtocolsManager::MoveContact(unsigned int accountId, unsigned int contactId, unsigned int groupId)
+{
+    return ForwardPost(accountId, L"Move contact", IntArg(contactId), IntArg(groupId));
+}
+
+unsigned int CProtocolsManager::DeleteContact(unsigned int accountId, unsigned int contactId)
+{
+    return ForwardPost(accountId, L"Delete contact", IntArg(contactId), nullptr);
+}
+
+unsigned int CProtocolsManager::ContactAddedToNotInList(unsigned int accountId, unsigned int contactId)
+{
+    return ForwardPost(accountId, L"Contact added to not in list", IntArg(contactId), nullptr);
+}
+
+unsigned int CProtocolsManager::SendMessage(unsigned int accountId, const CMessageRecord* message, bool doNotAnnounce)
+{
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        AccountRecord* record = FindRecord(accountId);
+        if (!record || !message)
+            return 0;
+        m_pBus->CallListener(record->listenerId, GUID_ProtocolsManager, CZavString(L"Send message"),
+                             NewEventArgMessage(*message), nullptr, false);
+        if (!doNotAnnounce)
+            Fire(EvMessageSent, IntArg(accountId), NewEventArgMessage(*message), false);
+        return 1;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+unsigned int CProtocolsManager::TypingNotification(unsigned int accountId, unsigned int contactId, unsigned char typing)
+{
+    try
+    {
+        bool found;
+        Forward(accountId, L"Typing notification", IntArg(contactId), IntArg(typing), false, &found);
+        return found ? 1 : 0;
+    }
+    catch (...)
+    {
+        return 0;
+    }
+}
+
+unsigned int CProtocolsManager::GetAccountDetailsDlgInfo(unsigned int accountId, void* pages)
+{
+    return ForwardResult(accountId, L"Get account details dlg info", IntArg(Address(pages)), nullptr);
+}
+
+unsigned int CProtocolsManager::GetContactDetailsDlgInfo(unsigned int accountId, unsigned int contactId, void* pages)
+{
+    return ForwardResult(accountId, L"Get contact details dlg info", IntArg(contactId), IntArg(Address(pages)));
+}
+
+unsigned int CProtocolsManager::Search(unsigned int accountId, unsigned int mode)
+{
+    return ForwardResult(accountId, L"Search", IntArg(mode), nullptr);
+}
+
+unsigned int CProtocolsManager::GetFindUserDlgInfo(unsigned int accountId, void* pages)
+{
+    return ForwardResult(accountId, L"Get find user dlg info", nullptr, IntArg(Address(pages)));
+}
+
+bool CProtocolsManager::InitFindMenu(unsigned int accountId, unsigned int first, unsigned int second)
+{
+    return ForwardOk(accountId, L"Init find menu", IntArg(first), IntArg(second));
+}
+
+unsigned int CProtocolsManager::GetOptionsDlgInfo(unsigned int accountId, void* pages)
+{
+    return ForwardResult(accountId, L"Get options dlg info", IntArg(Address(pages)), nullptr);
+}
+
+void CProtocolsManager::CollectAccountIds(CZavArray<unsigned int>& ids)
+{
+    CZavLock lock(m_accountsLock);
+    for (int i = 0; i < m_accounts.GetCount(); ++i)
+        ids.Add(m_accounts[i].accountId);
+}
+
+unsigned int CProtocolsManager::SetStatus(unsigned int accountId, unsigned int status)
+{
+    try
+    {
+        if (accountId != 0)
+        {
+            bool found;
+            unsigned int result = Forward(accountId, L"Set status", IntArg(status), nullptr, false, &found);
+            return found ? result : BUS_NOT_REGISTERED;
+        }
+        // The accounts are asked without the lock: a lock entered twice is not released by
+        // GetStatus's one Leave, and the accounts' answers would then stall behind it.
+        CZavArray<unsigned int> ids(10);
+        CollectAccountIds(ids);
+        CZavArray<unsigned char> online(10);
+        bool anyOnline = false;
+        for (int i = 0; i < ids.GetCount(); ++i)
+        {
+            unsigned int s = 0;
+            GetStatus(ids[i], &s);
+            online.Add(s >= 2 ? 1 : 0);
+            if (s >= 2)
+                anyOnline = true;
+        }
+        unsigned int result = 0;
+        for (int i = 0; i < ids.GetCount(); ++i)
+        {
+            if (anyOnline && !online[i])
+                continue;
+            bool found;
+            result = Forward(ids[i], L"Set status", IntArg(status), nullptr, false, &found);
+        }
+        return result;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
+}
+
+unsigned int CProtocolsManager::GetStatus(unsigned int accountId, unsigned int* status)
+{
+    try
+    {
+        if (accountId == 0)
+        {
+            *status = m_nGlobalStatus;
+            return 0;
+        }
+        unsigned int listenerId = 0;
+        {
+            CZavLock lock(m_accountsLock);
+            AccountRecord* record = FindRecord(accountId);
+            if (!record)
+                return 0;
+            listenerId = record->listenerId;
+        }
+        unsigned int result =
+            m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(L"Get status"), nullptr, nullptr, true);
+        // A call that timed out or found no listener carries no status.
+        if (IsCallFailure(result))
+            return result;
+        *status = result;
+        return 0;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
+}
+
+unsigned int CProtocolsManager::GetStatusInfo(unsigned int accountId, unsigned int status, CStatusInfo* info)
+{
+    if (accountId != 0)
+    {
+        try
+        {
+            unsigned int listenerId;
+            if (!LookupListener(accountId, &listenerId))
+                return BUS_NOT_REGISTERED;
+            if (!info)
+                return BUS_EXCEPTION;
+            return CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(L"Get status info"),
+                                 IntArg(status), *info, true);
+        }
+        catch (...)
+        {
+            return BUS_EXCEPTION;
+        }
+    }
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        for (int i = 0; i < m_globalStatuses.GetCount(); ++i)
+        {
+            if (m_globalStatuses[i].m_nStatus == status)
+            {
+                *info = m_globalStatuses[i];
+                break;
+            }
+        }
+        return 0;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
+}
+
+unsigned int CProtocolsManager::GetLogonDate(unsigned int accountId, CZavTime* out)
+{
+    unsigned int value = 0;
+    bool found = GetAccountDWord(accountId, g_strLogonDate, &value);
+    if (out)
+        *out = CZavTime(found ? value : 0);
+    return found ? 1 : 0;
+}
+
+namespace
+{
+void StatusMenuCallback(unsigned int ownerId, void* context)
+{
+    CProtocolsManager::SetStatusFromMenu(ownerId, Address(context));
+}
+} // namespace
+
+unsigned int CProtocolsManager::SetStatusFromMenu(unsigned int ownerId, unsigned int context)
+{
+    return g_pProtocolsManager ? g_pProtocolsManager->SetStatus(ownerId, context) : 0;
+}
+
+unsigned int CProtocolsManager::GetStatusMenuInfo(unsigned int accountId, unsigned int selector, CPopupMenu* menu)
+{
+    if (accountId != 0)
+        return ForwardResult(accountId, L"Get status menu info", IntArg(Address(menu)), IntArg(selector));
+    if (selector != 0 || !menu)
+        return 0;
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        menu->m_title = m_statusMenuTitle;
+        for (int i = 0; i < m_globalStatuses.GetCount(); ++i)
+        {
+            CStatusInfo& entry = m_globalStatuses[i];
+            if (entry.m_nStatus == 1)
+                continue;
+            int icon = entry.m_images.GetCount() > 0 ? static_cast<int>(entry.m_images[0]) : -1;
+            menu->AddItem(CPopupMenuItem(0, icon, entry.m_sText, 0, StatusMenuCallback,
+                                         reinterpret_cast<void*>(static_cast<uintptr_t>(entry.m_nStatus)),
+                                         entry.m_nStatus == m_nGlobalStatus));
+            if (entry.m_nStatus == 9 || entry.m_nStatus == 14 || entry.m_nStatus == 4)
+                menu->AddItem(CPopupMenuItem(1));
+        }
+        return 0;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
+}
+
+unsigned int CProtocolsManager::Fire(int event, CEventArg* arg1, CEventArg* arg2, bool synchronous)
+{
+    return m_pBus->FireEvent(m_events[event], arg1, arg2, synchronous);
+}
+
+// ---- the manager's listener ----
+
+unsigned int CProtocolsManager::OnEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1,
+                                        CEventArg* arg2)
+{
+    if (sender == GUID_ServicesManager)
+    {
+        if (name == CZavString(L"Loaded"))
+            OnLoaded();
+        return 0;
+    }
+    if (sender == GUID_ProtocolsManager)
+    {
+        if (name == CZavString(L"Own delete account"))
+            return OnOwnDeleteAccount(arg1);
+        if (name == CZavString(L"Own status changed"))
+            OnOwnStatusChanged(arg1, arg2);
+        return 0;
+    }
+    if (sender == GUID_Gui)
+    {
+        if (name == CZavString(L"Lan changed"))
+            OnLanChanged(arg1);
+        return 0;
+    }
+    return OnAccountReport(sender, name, arg1, arg2);
+}
+
+void CProtocolsManager::OnLoaded()
+{
+    m_nLanChangedSubscription = m_pBus->Subscribe(GUID_Gui, CZavString(L"Lan changed"), m_nListenerId);
+    Fire(EvInitStatusInfo, IntArg(Address(&m_statusMenuTitle)), IntArg(Address(&m_globalStatuses)), false);
+    LoadAccounts();
+}
+
+unsigned int CProtocolsManager::OnAccountReport(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1,
+                                                CEventArg* arg2)
+{
+    unsigned int accountId = 0;
+    if (!IntValue(arg1, &accountId))
+        return 0;
+    CZavLock lock(m_accountsLock);
+    AccountRecord* record = FindRecord(accountId);
+    if (!record || record->protocol != sender)
+        return 0;
+
+    if (name == CZavString(L"Status changed"))
+    {
+        if (!arg2)
+            return 0;
+        if (static_cast<CEventArgStatusInfo*>(arg2)->m_info.m_nStatus == 1)
+        {
+            unsigned char bytes[4];
+            PackLe(static_cast<unsigned int>(time(nullptr)), bytes);
+            SetProperty(accountId, g_strLogonDate, bytes, 4);
+        }
+        m_pBus->CallListener(m_nListenerId, GUID_ProtocolsManager, CZavString(L"Own status changed"), arg1, arg2, false);
+        return 0;
+    }
+    static const struct
+    {
+        const wchar_t* name;
+        int event;
+    } kPassed[] = {{L"Account changed", EvAccountChanged},
+                   {L"Details received", EvDetailsReceived},
+                   {L"Contact details received", EvContactDetailsReceived},
+                   {L"Warning", EvWarning},
+                   {L"Search result", EvSearchResult},
+                   {L"Add status button", EvAddStatusButton},
+                   {L"Status button changed", EvStatusButtonChanged},
+                   {L"Remove status button", EvRemoveStatusButton}};
+    for (unsigned int i = 0; i < sizeof(kPassed) / sizeof(kPassed[0]); ++i)
+    {
+        if (name == CZavString(kPassed[i].name))
+        {
+            Fire(kPassed[i].event, arg1, arg2, false);
+            break;
+        }
+    }
+    return 0;
+}
+
+void CProtocolsManager::OnOwnStatusChanged(CEventArg* arg1, CEventArg* arg2)
+{
+    if (!arg1 || !arg2)
+        return;
+    unsigned int s = static_cast<CEventArgStatusInfo*>(arg2)->m_info.m_nStatus;
+    unsigned int g = m_nGlobalStatus;
+    bool set = false;
+    if ((s > 0 && g == 0) || (s > 1 && g == 1))
+    {
+        g = s;
+        set = true;
+    }
+    else if (s == 0 && g > 0)
+    {
+        CZavArray<unsigned int> ids(10);
+        CollectAccountIds(ids);
+        unsigned int m = 0;
+        for (int i = 0; i < ids.GetCount(); ++i)
+        {
+            unsigned int status = 0;
+            GetStatus(ids[i], &status);
+            if (status > m)
+                m = status;
+        }
+        if ((g > 1 && m <= 1) || (g == 1 && m == 0))
+        {
+            g = m;
+            set = true;
+        }
+    }
+    else
+    {
+        CZavArray<unsigned int> ids(10);
+        CollectAccountIds(ids);
+        unsigned int common = 0;
+        bool agree = true;
+        for (int i = 0; i < ids.GetCount(); ++i)
+        {
+            unsigned int status = 0;
+            GetStatus(ids[i], &status);
+            if (status < 2)
+                continue;
+            if (common == 0)
+                common = status;
+            else if (status != common)
+                agree = false;
+        }
+        if (common != 0 && agree)
+        {
+            g = common;
+            set = true;
+        }
+    }
+    if (set)
+    {
+        m_nGlobalStatus = g;
+        CStatusInfo info;
+        GetStatusInfo(0, g, &info);
+        Fire(EvStatusChanged, IntArg(0), NewEventArgStatusInfo(info), false);
+    }
+    Fire(EvStatusChanged, arg1, arg2, false);
+}
+
+void CProtocolsManager::OnLanChanged(CEventArg* arg1)
+{
+    {
+        CZavLock lock(m_accountsLock);
+        m_globalStatuses.RemoveAll();
+    }
+    Fire(EvInitStatusInfo, IntArg(Address(&m_statusMenuTitle)), IntArg(Address(&m_globalStatuses)), true);
+    CStatusInfo info;
+    GetStatusInfo(0, m_nGlobalStatus, &info);
+    Fire(EvStatusChanged, IntArg(0), NewEventArgStatusInfo(info), false);
+    CZavLock lock(m_accountsLock);
+    for (int i = 0; i < m_accounts.GetCount(); ++i)
+        m_pBus->CallListener(m_accounts[i].listenerId, GUID_ProtocolsManager, CZavString(L"Lang change"), arg1, nullptr,
+                             false);
+}
+
+} // namespace Services

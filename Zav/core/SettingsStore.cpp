@@ -1,0 +1,382 @@
+// The settings store service and the settings file "settings.zav".
+#include <windows.h>
+#include "SettingsStore.h"
+#include "ServicesManager.h"
+#include "ZavFile.h"
+#include <new>
+#include <string.h>
+
+namespace Services
+{
+
+namespace
+{
+const wchar_t kFileName[] = L"settings.zav";
+const wchar_t kTempSuffix[] = L".tmp";
+}
+
+int CSettingsStore::OwnerEntry::Compare(const OwnerEntry& a, const OwnerEntry& b)
+{
+    if (a.owner < b.owner)
+        return -1;
+    return b.owner < a.owner ? 1 : 0;
+}
+
+CSettingsStore::CSettingsStore(CServicesManager* bus) : m_nServiceId(0), m_pBus(nullptr)
+{
+    m_sFilePath = GetAppDir() + CZavString(kFileName);
+    Init(bus);
+}
+
+CSettingsStore::CSettingsStore(CServicesManager* bus, const CZavString& filePath)
+    : m_nServiceId(0), m_pBus(nullptr), m_sFilePath(filePath)
+{
+    Init(bus);
+}
+
+void CSettingsStore::Init(CServicesManager* bus)
+{
+    m_pBus = bus;
+    if (m_pBus)
+        m_nServiceId = m_pBus->RegisterService(GUID_SettingsStore, this);
+    Load();
+}
+
+CSettingsStore::~CSettingsStore()
+{
+    if (!Save())
+        ZAV_ERROR();
+    if (m_pBus && m_nServiceId)
+        m_pBus->UnregisterService(m_nServiceId);
+    ClearOwners();
+}
+
+void CSettingsStore::ClearOwners()
+{
+    OwnerMap::Iterator it(m_owners);
+    for (OwnerEntry* e = it.First(0); e; e = it.Next(1))
+        delete e->props;
+    m_owners.Clear();
+}
+
+CPropertyMap* CSettingsStore::FindOwner(const CZavString& owner, bool create)
+{
+    OwnerEntry key = {owner, nullptr};
+    OwnerEntry* e = m_owners.Find(key);
+    if (e)
+        return e->props;
+    if (!create)
+        return nullptr;
+    key.props = new (std::nothrow) CPropertyMap;
+    if (!key.props)
+        return nullptr;
+    unsigned int before = m_owners.GetCount();
+    if (!m_owners.Insert(key) || m_owners.GetCount() == before)
+    {
+        delete key.props;
+        return nullptr;
+    }
+    return key.props;
+}
+
+CProperty* CSettingsStore::Lookup(const ZAV_GUID& owner, const CZavString& key, bool create)
+{
+    CPropertyMap* props = FindOwner(owner.GetString(), create);
+    if (!props)
+        return nullptr;
+    CProperty* found = props->Find(key);
+    if (found || !create)
+        return found;
+    // Insert refuses a name that would not fit the file's one-byte length.
+    if (!props->Insert(CProperty(key)))
+        return nullptr;
+    return props->Find(key);
+}
+
+// ---- Getters ----
+
+bool CSettingsStore::GetSize(const ZAV_GUID& owner, const CZavString& key, unsigned int* size)
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        CProperty* p = Lookup(owner, key, false);
+        if (!p)
+            return false;
+        if (size)
+            *size = p->GetSize();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CSettingsStore::GetBlob(const ZAV_GUID& owner, const CZavString& key, void* buffer, unsigned int* size)
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        CProperty* p = Lookup(owner, key, false);
+        if (!p || !size || *size < p->GetSize())
+            return false;
+        if (p->GetSize())
+        {
+            if (!buffer)
+                return false;
+            memcpy(buffer, p->GetData(), p->GetSize());
+        }
+        *size = p->GetSize();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CSettingsStore::GetString(const ZAV_GUID& owner, const CZavString& key, CZavString& value)
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        CProperty* p = Lookup(owner, key, false);
+        if (!p)
+            return false;
+        value = p->GetString();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CSettingsStore::GetDWord(const ZAV_GUID& owner, const CZavString& key, unsigned int* value)
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        CProperty* p = Lookup(owner, key, false);
+        if (!p)
+            return false;
+        if (value)
+            *value = p->GetDWord();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CSettingsStore::GetWord(const ZAV_GUID& owner, const CZavString& key, unsigned short* value)
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        CProperty* p = Lookup(owner, key, false);
+        if (!p)
+            return false;
+        if (value)
+            *value = p->GetWord();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+bool CSettingsStore::GetByte(const ZAV_GUID& owner, const CZavString& key, unsigned char* value)
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        CProperty* p = Lookup(owner, key, false);
+        if (!p)
+            return false;
+        if (value)
+            *value = p->GetByte();
+        return true;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+// ---- Setters ----
+
+void CSettingsStore::SetBlob(const ZAV_GUID& owner, const CZavString& key, const void* data, const unsigned int* size)
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        CProperty* p = Lookup(owner, key, true);
+        if (p)
+            p->SetBlob(data, size ? *size : 0);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CSettingsStore::SetString(const ZAV_GUID& owner, const CZavString& key, const CZavString* value)
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        CProperty* p = Lookup(owner, key, true);
+        if (p)
+            p->SetString(value ? *value : CZavString());
+    }
+    catch (...)
+    {
+    }
+}
+
+void CSettingsStore::SetDWord(const ZAV_GUID& owner, const CZavString& key, const unsigned int* value)
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        CProperty* p = Lookup(owner, key, true);
+        if (p && value)
+            p->SetDWord(*value);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CSettingsStore::SetWord(const ZAV_GUID& owner, const CZavString& key, const unsigned short* value)
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        CProperty* p = Lookup(owner, key, true);
+        if (p && value)
+            p->SetWord(*value);
+    }
+    catch (...)
+    {
+    }
+}
+
+void CSettingsStore::SetByte(const ZAV_GUID& owner, const CZavString& key, const unsigned char* value)
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        CProperty* p = Lookup(owner, key, true);
+        if (p && value)
+            p->SetByte(*value);
+    }
+    catch (...)
+    {
+    }
+}
+
+// ---- The file ----
+
+void CSettingsStore::Load()
+{
+    CZavFile file(m_sFilePath, CZavFile::ModeRead);
+    if (!file.Open())
+        return;
+    unsigned int left = file.Size();
+    for (;;)
+    {
+        unsigned char length = 0;
+        if (left < CProperty::HEADER_BYTES || file.Read(&length, 1) != 1)
+            break;
+        left -= 1;
+        char ownerBytes[256];
+        if (left < length + 4u || file.Read(ownerBytes, length) != length)
+            break;
+        left -= length;
+        unsigned char sizeBytes[4];
+        if (file.Read(sizeBytes, 4) != 4)
+            break;
+        left -= 4;
+        unsigned int size = sizeBytes[0] | (sizeBytes[1] << 8) | (sizeBytes[2] << 16) |
+                            (static_cast<unsigned int>(sizeBytes[3]) << 24);
+        // A size beyond the end of the file is a truncated record: never allocate for it.
+        if (size > left)
+            break;
+        unsigned char* data = nullptr;
+        if (size)
+        {
+            data = new (std::nothrow) unsigned char[size];
+            if (!data)
+                break;
+            if (file.Read(data, size) != size)
+            {
+                delete[] data;
+                break;
+            }
+            left -= size;
+        }
+        CZavString owner;
+        if (length)
+            owner = CZavString(ownerBytes, length, 65001);
+        CPropertyMap* props = FindOwner(owner, true);
+        // All or nothing per owner: a record that does not parse empties the owner.
+        if (props && size)
+            props->Parse(data, size);
+        delete[] data;
+    }
+    file.Close();
+}
+
+bool CSettingsStore::Save()
+{
+    try
+    {
+        CZavLock lock(m_lock);
+        if (m_owners.GetCount() == 0)
+            return true;
+        CZavString tempPath = m_sFilePath + CZavString(kTempSuffix);
+        bool ok = true;
+        {
+            CZavFile file(tempPath, CZavFile::ModeWrite);
+            if (!file.Replace())
+                return false;
+            OwnerMap::Iterator it(m_owners);
+            for (OwnerEntry* e = it.First(0); e && ok; e = it.Next(1))
+            {
+                unsigned int size = e->props->GetSerializedSize();
+                unsigned char* body = size ? new (std::nothrow) unsigned char[size] : nullptr;
+                if (size && (!body || e->props->Serialize(body, size) != size))
+                {
+                    delete[] body;
+                    ok = false;
+                    break;
+                }
+                CProperty record(e->owner, body, size);
+                delete[] body;
+                unsigned int total = record.GetSerializedSize();
+                unsigned char* bytes = new (std::nothrow) unsigned char[total];
+                ok = bytes && record.GetSize() == size && record.Serialize(bytes, total) == total &&
+                     file.Write(bytes, total);
+                delete[] bytes;
+            }
+            ok = ok && file.Flush();
+            file.Close();
+        }
+        CZavString target(m_sFilePath);
+        if (ok)
+            ok = MoveFileExW(tempPath.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+        if (!ok)
+            DeleteFileW(tempPath.c_str());
+        return ok;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+} // namespace Services
