@@ -60,7 +60,6 @@ struct Connection
 
 CRITICAL_SECTION g_lock;      // guards g_connections and the log variable
 Connection* g_connections[64];
-HANDLE g_hReady;
 
 void CopyField(wchar_t* to, size_t capacity, const wchar_t* from, size_t length)
 {

@@ -15,7 +15,7 @@ uint32_t CUserStatusPacket::Unpack(const uint8_t* data, int size)
     uint16_t count = in.U16();
     if (!in.Ok())
         return 0;
-    CTlvChain chain;
+    m_chain = CTlvChain();
     int o = in.Pos();
     for (int i = 0; i < count && size - o > 4; ++i)
     {
@@ -23,12 +23,11 @@ uint32_t CUserStatusPacket::Unpack(const uint8_t* data, int size)
         uint16_t length = CPacker::Unpack16(data + o + 2);
         int next = o + 4 + length;
         if (next <= size)
-            chain.Add(CTlv(type, length, data + o + 4));
+            m_chain.Add(CTlv(type, length, data + o + 4));
         o = next;
     }
     m_screenName = Wire::NormalizeScreenName(Wire::Decode(name, n, Wire::kCodePageUtf8));
     m_warningLevel = warning;
-    m_chain = chain;
     return static_cast<uint32_t>(o > size ? size : o);
 }
 

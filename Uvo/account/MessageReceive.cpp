@@ -120,20 +120,17 @@ uint32_t CReceivedMessagePacket::Unpack(const uint8_t* data, int size)
     if (!in.Ok() || n == 0)
         return 0;
     CZavString screenName = Wire::NormalizeScreenName(Wire::Decode(name, n, Wire::kCodePageUtf8));
-    if (screenName.GetLength() == 0)
-        return 0;
-    CTlvChain all;
-    uint32_t taken = all.Parse(data + in.Pos(), in.Remaining());
-    CTlvChain message;
-    for (int i = count; i < all.GetCount(); ++i)
-        message.Add(all[i]);
+    // Both chains start empty, so Parse's whole-chain size is the bytes taken.
+    m_allTlvs = CTlvChain();
+    m_messageTlvs = CTlvChain();
+    uint32_t taken = m_allTlvs.Parse(data + in.Pos(), in.Remaining());
+    for (int i = count; i < m_allTlvs.GetCount(); ++i)
+        m_messageTlvs.Add(m_allTlvs[i]);
     m_cookieHigh = high;
     m_cookieLow = low;
     m_msgChannel = channel;
     m_screenName = screenName;
     m_warningLevel = warning;
-    m_allTlvs = all;
-    m_messageTlvs = message;
     return static_cast<uint32_t>(in.Pos()) + taken;
 }
 
@@ -247,8 +244,6 @@ uint32_t CClientResponsePacket::Unpack(const uint8_t* data, int size)
     if (!in.Ok() || n == 0)
         return 0;
     CZavString screenName = Wire::NormalizeScreenName(Wire::Decode(name, n, Wire::kCodePageUtf8));
-    if (screenName.GetLength() == 0)
-        return 0;
     m_cookieHigh = high;
     m_cookieLow = low;
     m_msgChannel = channel;

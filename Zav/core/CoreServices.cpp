@@ -1,10 +1,7 @@
 // The process's static objects, the core services' start-up and shut-down, and the core service.
 #include "CoreServices.h"
 #include "SettingsStore.h"
-#if __has_include("NetManager.h")
 #include "NetManager.h"
-#define ZAV_HAVE_NETWORK_MANAGER 1
-#endif
 #include "ContactListData.h"
 #include "ProtocolsManager.h"
 #include "GlobalSettings.h"
@@ -62,9 +59,7 @@ void CreateCoreServices()
     Step(GUID_SettingsStore, g_pSettingsStore != nullptr);
     g_pCoreService = new (std::nothrow) Services::CCoreService(&g_ServicesManager);
     Step(GUID_CoreService, g_pCoreService != nullptr);
-#ifdef ZAV_HAVE_NETWORK_MANAGER
     g_pNetworkManager = new (std::nothrow) Services::CNetworkManager(&g_ServicesManager);
-#endif
     Step(GUID_NetworkManager, g_pNetworkManager != nullptr);
     g_pContactListData = new (std::nothrow) Services::CContactListData(&g_ServicesManager);
     Step(GUID_ContactList, g_pContactListData != nullptr);
@@ -77,6 +72,10 @@ void BroadcastLoaded()
     g_ServicesManager.FireLoaded();
 }
 
+// The services have no virtual destructors (their tables are slot-for-slot interfaces)
+// and nothing derives from them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
 void DestroyCoreServices()
 {
     if (g_pContactListData)
@@ -93,9 +92,7 @@ void DestroyCoreServices()
     }
     if (g_pNetworkManager)
     {
-#ifdef ZAV_HAVE_NETWORK_MANAGER
         delete g_pNetworkManager;
-#endif
         g_pNetworkManager = nullptr;
         Step(GUID_NetworkManager, false);
     }
@@ -113,6 +110,7 @@ void DestroyCoreServices()
     }
     g_ServicesManager.Shutdown();
 }
+#pragma GCC diagnostic pop
 
 namespace Services
 {

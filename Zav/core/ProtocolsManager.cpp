@@ -196,8 +196,10 @@ unsigned int CProtocolsManager::LoadProtocols()
                     entry.module.m_entry.m_sCredits = info.m_sCredits;
                     entry.module.m_sFileName = file;
                     entry.module.m_sFolder = moduleFolder;
-                    m_protocols.Insert(entry);
-                    ++count;
+                    if (m_protocols.Find(entry))
+                        continue;
+                    if (m_protocols.Insert(entry))
+                        ++count;
                     IconEntry icon;
                     icon.key = info.m_guid;
                     icon.file = info.m_sIconFile;

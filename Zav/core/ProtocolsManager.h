@@ -11,6 +11,7 @@
 #include "Property.h"
 
 // windows.h maps this name to SendMessageW; the slot keeps its own name everywhere.
+#include <windows.h>
 #ifdef SendMessage
 #undef SendMessage
 #endif

@@ -2,6 +2,9 @@
 #include "GlobalSettings.h"
 #include "NLed.h"
 #include "ProgramFolders.h"
+#include "CoreServices.h"
+#include "ProtocolsManager.h"
+#include "ServiceGuids.h"
 #include <string.h>
 
 namespace
@@ -49,10 +52,18 @@ int DetectDevice(bool vibrator)
     return -1;
 }
 
+bool QueryProtocolsManager(unsigned int* status)
+{
+    Services::CProtocolsManager* manager =
+        static_cast<Services::CProtocolsManager*>(g_ServicesManager.GetService(GUID_ProtocolsManager));
+    return manager && manager->GetStatus(0, status) == 0;
+}
+
 bool OwnStatusIsBusy()
 {
     unsigned int status = 0;
-    if (!g_pStatusQuery || !g_pStatusQuery(&status))
+    CAlerts::OwnStatusQuery query = g_pStatusQuery ? g_pStatusQuery : QueryProtocolsManager;
+    if (!query(&status))
         return false;
     return status == 12 || status == 13;
 }
@@ -160,7 +171,16 @@ bool ParseWavFile(const unsigned char* file, unsigned int size, WAVEFORMATEX* fo
 
 // ---- CWavPlayer ----
 
-CWavPlayer::CWavPlayer(HWND owner) : m_nPlaying(0)
+DWORD AlertVolumeToWaveVolume(unsigned int volume)
+{
+    if (volume > 10)
+        volume = 10;
+    DWORD level = static_cast<DWORD>(volume * 6553.5);
+    // Both channels: the low word is the left, the high word the right.
+    return level | (level << 16);
+}
+
+CWavPlayer::CWavPlayer(HWND owner) : m_nPlaying(0), m_nFinished(0)
 {
     m_current.hDevice = nullptr;
     m_current.pHeader = nullptr;
@@ -239,11 +259,7 @@ void CWavPlayer::PlayAdvanced(const CZavString& path, unsigned int volume)
         delete[] bytes;
         return;
     }
-    if (volume > 10)
-        volume = 10;
-    DWORD level = static_cast<DWORD>(volume * 6553.5);
-    // Both channels: the low word is the left, the high word the right.
-    waveOutSetVolume(device, level | (level << 16));
+    waveOutSetVolume(device, AlertVolumeToWaveVolume(volume));
     WAVEHDR* header = new WAVEHDR;
     memset(header, 0, sizeof(*header));
     header->lpData = reinterpret_cast<LPSTR>(bytes + offset);
@@ -294,6 +310,7 @@ LRESULT CWavPlayer::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         {
             FreeEntry(m_current);
             m_nPlaying = 0;
+            ++m_nFinished;
             StartNext();
         }
         return 0;

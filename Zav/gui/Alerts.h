@@ -32,6 +32,9 @@ private:
 bool ParseWavFile(const unsigned char* file, unsigned int size, WAVEFORMATEX* format,
                   unsigned int* dataOffset, unsigned int* dataSize);
 
+// The waveOutSetVolume value of an "AlertVol" of 0..10, the same on both channels.
+DWORD AlertVolumeToWaveVolume(unsigned int volume);
+
 // Plays WAV files one after the other, never mixed.
 class CWavPlayer : public CAlertsWindow
 {
@@ -47,6 +50,8 @@ public:
     // Sounds opened and waiting, and buffers written and not yet finished.
     int GetQueueLength() const { return m_queue.GetCount(); }
     int GetPlaying() const { return m_nPlaying; }
+    // Buffers the device has finished since the player was made.
+    int GetFinishedCount() const { return m_nFinished; }
 
 protected:
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -65,6 +70,7 @@ private:
     CZavArray<Entry> m_queue;
     Entry m_current;               // the buffer being played when m_nPlaying is 1
     int m_nPlaying;
+    int m_nFinished;
 };
 
 // Plays vibration codes, one 250 ms step per bit, one code after the other.
@@ -112,8 +118,8 @@ public:
     CWavPlayer* GetWavPlayer() { return m_pWavPlayer; }
     CVibrationWnd* GetVibrationWnd() { return m_pVibration; }
 
-    // How the aggregate own status is found (the protocols manager); the default
-    // asks the protocols manager on the bus.
+    // How the aggregate own status is found; null (the default) asks the protocols
+    // manager on the bus.
     typedef bool (*OwnStatusQuery)(unsigned int* status);
     static void SetOwnStatusQuery(OwnStatusQuery query);
 

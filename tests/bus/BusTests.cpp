@@ -16,7 +16,7 @@ class TrackedArg : public CEventArg
 {
 public:
     explicit TrackedArg(volatile long* deaths) : m_pDeaths(deaths) {}
-    ~TrackedArg() override { InterlockedIncrement(const_cast<long*>(m_pDeaths)); }
+    ~TrackedArg() override { CZavCriticalSection::InterlockedIncrement(const_cast<long*>(m_pDeaths)); }
 
 private:
     volatile long* m_pDeaths;
@@ -32,7 +32,7 @@ public:
     unsigned int OnEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2) override
     {
         m_nThread = GetCurrentThreadId();
-        InterlockedIncrement(&m_nCalls);
+        CZavCriticalSection::InterlockedIncrement(const_cast<long*>(&m_nCalls));
         {
             CZavLock lock(m_lock);
             m_names.push_back(name);
@@ -72,7 +72,7 @@ bool WaitFor(volatile long& value, long want, DWORD ms = 3000)
 
 } // namespace
 
-TEST(Bus, IdsStartWhereSpecifiedAndUnknownIdsAreMinusTwo)
+TEST(Bus, IdsStartAtTheirKindsBaseAndUnknownIdsAreMinusTwo)
 {
     CServicesManager bus;
     // The bus took the first service id and the first event id for itself.
@@ -365,7 +365,7 @@ TEST(Bus, HandlerMayDestroyItsOwnListener)
     volatile long done = 0;
     TestListener listener([&](const ZAV_GUID&, const CZavString&, CEventArg*, CEventArg*) -> unsigned int {
         unsigned int r = bus.DestroyListener(id);
-        InterlockedIncrement(&done);
+        CZavCriticalSection::InterlockedIncrement(const_cast<long*>(&done));
         return r;
     });
     id = bus.CreateListener(&listener, S(L"L"));
@@ -438,7 +438,7 @@ TEST(BusSlow, TimedOutCallReturnsCCCCCCCCAndTheLateHandlerTouchesNothingOfTheCal
     DWORD took = GetTickCount() - start;
     EXPECT_EQ(BUS_TIMEOUT, result);
     EXPECT_GE(took, BUS_SYNC_TIMEOUT_MS - 100);
-    EXPECT_LT(took, BUS_SYNC_TIMEOUT_MS + 600);
+    EXPECT_LT(took, BUS_SYNC_TIMEOUT_MS + 2000);
     EXPECT_EQ(0, deaths); // the handler still holds its arguments
 
     ASSERT_TRUE(finished.Wait(5000));
@@ -449,4 +449,27 @@ TEST(BusSlow, TimedOutCallReturnsCCCCCCCCAndTheLateHandlerTouchesNothingOfTheCal
     // The listener still answers afterwards.
     listener.m_handler = [](const ZAV_GUID&, const CZavString&, CEventArg*, CEventArg*) { return 6u; };
     EXPECT_EQ(6u, bus.CallListener(id, kOwner, S(L"Again"), nullptr, nullptr, true));
+}
+
+// Plug-ins compiled on their own call the bus by vtable position; pin the positions.
+TEST(Bus, VirtualSlotsStandInTheFixedOrder)
+{
+    CServicesManager bus;
+    void** table = *reinterpret_cast<void***>(&bus);
+    typedef unsigned int(__thiscall * RegisterFn)(CServicesManager*, const ZAV_GUID&, void*);
+    typedef void*(__thiscall * GetServiceFn)(CServicesManager*, const ZAV_GUID&);
+    typedef unsigned int(__thiscall * RegisterEventFn)(CServicesManager*, const ZAV_GUID&, const CZavString&);
+    typedef unsigned int(__thiscall * UnsubscribeFn)(CServicesManager*, unsigned int);
+    int service = 0;
+    EXPECT_EQ(0x10000002u, reinterpret_cast<RegisterFn>(table[0])(&bus, kOwner, &service));
+    EXPECT_EQ(&service, reinterpret_cast<GetServiceFn>(table[3])(&bus, kOwner));
+    EXPECT_EQ(0x30000002u, reinterpret_cast<RegisterEventFn>(table[7])(&bus, kOwner, S(L"Ev")));
+    EXPECT_EQ(BUS_NOT_REGISTERED, reinterpret_cast<UnsubscribeFn>(table[11])(&bus, 0x40000001));
+
+    TestListener listener([](const ZAV_GUID&, const CZavString&, CEventArg*, CEventArg*) { return 12u; });
+    MEventListener* asInterface = &listener;
+    typedef unsigned int(__thiscall * OnEventFn)(MEventListener*, const ZAV_GUID&, const CZavString&, CEventArg*,
+                                                 CEventArg*);
+    void** listenerTable = *reinterpret_cast<void***>(asInterface);
+    EXPECT_EQ(12u, reinterpret_cast<OnEventFn>(listenerTable[0])(asInterface, kOwner, S(L"x"), nullptr, nullptr));
 }

@@ -186,7 +186,7 @@ TEST(Incoming, UserStatus)
         {Bytes{'x'}, Wr().Tlv(6, B("10 00 01 00")).v, 1, L"x", 0x0100, 1},
         {Bytes{'x'}, Wr().Tlv(1, B("00 30")).v, 1, L"x", 0x0001, 1},
         {Bytes{'x'}, Wr().Tlv(1, B("00 10")).v, 1, L"x", 0, 1},
-        {B("D0 96 20 D0 AF"), Wr().Tlv(1, B("00 10")).Tlv(6, B("00 00 00 10")).v, 2, L"\x0436\x044F", 0x0010, 2},
+        {B("D0 B6 20 D1 8F"), Wr().Tlv(1, B("00 10")).Tlv(6, B("00 00 00 10")).v, 2, L"\x0436\x044F", 0x0010, 2},
         {Bytes{'x'}, Wr().Tlv(1, B("00 10")).Tlv(6, B("00 00 00 10")).v, 1, L"x", 0, 1}, // TLV count limits
     };
     for (const Case& c : cases)
@@ -258,4 +258,26 @@ TEST(Incoming, Roster)
     Bytes bad = items;
     bad[bad.size() - 7] = 0x20;
     EXPECT_EQ(0u, CSsiRosterPacket().UnpackBody(bad.data(), static_cast<int>(bad.size())));
+}
+
+TEST(Incoming, ReusedPacketsReportTheSameOffset)
+{
+    // Parse returns the size of the whole chain; the parsers must not add a chain
+    // that still holds the previous frame's items to their offset.
+    Bytes close = Flap(4, 1, Wr().Tlv(8, B("00 05")).Tlv(9, B("00 01")).v);
+    CServerClosePacket c;
+    EXPECT_EQ(close.size(), c.Unpack(close.data(), static_cast<int>(close.size())));
+    EXPECT_EQ(close.size(), c.Unpack(close.data(), static_cast<int>(close.size())));
+    EXPECT_EQ(2, c.m_chain.GetCount());
+
+    Bytes reply = Snac(0x17, 0x03, Wr().Tlv(1, Bytes{'5'}).Tlv(8, B("00 05")).v);
+    CLoginReplyPacket l;
+    EXPECT_EQ(reply.size(), l.Unpack(reply.data(), static_cast<int>(reply.size())));
+    EXPECT_EQ(reply.size(), l.Unpack(reply.data(), static_cast<int>(reply.size())));
+
+    Bytes own = Snac(1, 0x0F, Wr().U8(1).Str("1").U16(0).U16(1).Tlv(1, B("00 10")).v);
+    COwnInfoPacket o;
+    o.Unpack(own.data(), static_cast<int>(own.size()));
+    o.Unpack(own.data(), static_cast<int>(own.size()));
+    EXPECT_EQ(1, o.m_chain.GetCount());
 }

@@ -175,9 +175,13 @@ TEST(Outgoing, Capabilities)
         EXPECT_EQ("09 46 00 00 4C 7F 11 D1 82 22 44 45 53 54 00 00", Hex(Sub(caps, 0, 16)));
         EXPECT_EQ("56 3F C8 09 0B 6F 41 5A 61 76 20 20 20 20 20 21", Hex(Sub(caps, 80, 16)));
         if (c.form == 0)
+        {
             EXPECT_EQ(Hex(xs->m_guid, 16), Hex(Sub(caps, 96, 16)));
+        }
         if (c.typing)
+        {
             EXPECT_EQ(kTyping, Hex(Sub(caps, c.tlvLength - 16, 16)));
+        }
     }
 }
 

@@ -21,11 +21,6 @@ CZavString S(const wchar_t* text)
     return CZavString(text);
 }
 
-std::wstring W(const CZavString& s)
-{
-    return std::wstring(reinterpret_cast<const wchar_t*>(s.Data()), s.GetLength());
-}
-
 Bytes ReadAll(const std::wstring& path)
 {
     Bytes out;
@@ -62,7 +57,7 @@ void PutU32(Bytes& b, unsigned int v)
 }
 
 // One serialised record: name length, name, size, data (size may lie on purpose).
-Bytes Record(const std::string& name, const Bytes& data, long claimedSize = -1)
+Bytes Record(const std::string& name, const Bytes& data, long long claimedSize = -1)
 {
     Bytes b;
     b.push_back(static_cast<unsigned char>(name.size()));
@@ -260,9 +255,7 @@ TEST_F(SettingsFile, NamesLongerThan255Utf8BytesAreNeverStored)
     EXPECT_TRUE(again.GetDWord(kNull, CZavString(ascii255.c_str()), &v));
     EXPECT_EQ(5u, v);
     EXPECT_TRUE(again.GetDWord(kNull, CZavString(cyr255.c_str()), &v));
-    EXPECT_EQ(Record(kNullText, Cat({Record(std::string(255, 'k'), Dw(5)),
-                                     Record(std::string(254, '\0'), Dw(5))})).size(),
-              ReadAll(m_file).size());
+    EXPECT_EQ((1 + 38 + 4) + 2 * (1 + 255 + 4 + 4u), ReadAll(m_file).size());
 }
 
 TEST_F(SettingsFile, DamagedFilesKeepWhatIsWholePerOwner)
@@ -438,4 +431,27 @@ TEST(PropertyList, SerialisedFormAndParsing)
     EXPECT_EQ(0u, p.Parse(lying.data(), static_cast<unsigned int>(lying.size())));
     Bytes nameTooLong = {200, 'a', 'b'};
     EXPECT_EQ(0u, p.Parse(nameTooLong.data(), 3));
+}
+
+// Components call the store by vtable position; pin a getter and a setter at each end.
+TEST_F(SettingsFile, VirtualSlotsStandInTheFixedOrder)
+{
+    CSettingsStore store(nullptr, Path());
+    void** table = *reinterpret_cast<void***>(&store);
+    typedef void(__thiscall * SetByteFn)(CSettingsStore*, const ZAV_GUID&, const CZavString&, const unsigned char*);
+    typedef bool(__thiscall * GetSizeFn)(CSettingsStore*, const ZAV_GUID&, const CZavString&, unsigned int*);
+    typedef bool(__thiscall * GetByteFn)(CSettingsStore*, const ZAV_GUID&, const CZavString&, unsigned char*);
+    typedef void(__thiscall * SetStringFn)(CSettingsStore*, const ZAV_GUID&, const CZavString&, const CZavString*);
+    unsigned char b = 9;
+    reinterpret_cast<SetByteFn>(table[10])(&store, GUID_Gui, S(L"k"), &b);
+    unsigned int size = 0;
+    EXPECT_TRUE(reinterpret_cast<GetSizeFn>(table[0])(&store, GUID_Gui, S(L"k"), &size));
+    EXPECT_EQ(1u, size);
+    unsigned char out = 0;
+    EXPECT_TRUE(reinterpret_cast<GetByteFn>(table[5])(&store, GUID_Gui, S(L"k"), &out));
+    EXPECT_EQ(9, out);
+    CZavString text(L"abc");
+    reinterpret_cast<SetStringFn>(table[7])(&store, GUID_Gui, S(L"t"), &text);
+    EXPECT_TRUE(store.GetSize(GUID_Gui, S(L"t"), &size));
+    EXPECT_EQ(3u, size);
 }

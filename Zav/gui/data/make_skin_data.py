@@ -343,10 +343,10 @@ def status_connecting(c):
 
 
 def status_depression(c):
-    ball(c, rgb("7A8FB0"), rgb("34435C"))
-    c.fill(Disc(5.5, 6.5, 1.1), BLACK)
-    c.fill(Disc(10.5, 6.5, 1.1), BLACK)
-    c.fill(Ring(8, 13.5, 3.5, 1.4, 45, 135), BLACK)
+    ball(c, rgb("A9BEDD"), rgb("34435C"))
+    c.fill(Disc(5.5, 6.5, 1.2), rgb("1A2233"))
+    c.fill(Disc(10.5, 6.5, 1.2), rgb("1A2233"))
+    c.fill(Ring(8, 13.8, 3.8, 1.5, 45, 135), rgb("1A2233"))
     c.fill(Poly([(10.3, 8), (11.3, 8), (11.6, 10.5), (10.8, 11), (10, 10.5)]), rgb("9FD0FF"))
 
 
@@ -373,9 +373,9 @@ def status_freeforchat(c):
 
 
 def status_ifa(c):
+    c.fill(Disc(8, 8, 6), fade(rgb("D8E4F0"), 150))
     c.fill(Ring(8, 8, 6, 2, dashes=6), GREY_D)
-    c.fill(Line([(3.5, 3.5), (12.5, 12.5)], 2.2), RED)
-    c.fill(Line([(12.5, 3.5), (3.5, 12.5)], 2.2), RED)
+    c.fill(Line([(3, 13), (13, 3)], 2.4), RED)
 
 
 def status_invisible(c):
@@ -586,8 +586,8 @@ def cl_root_opened(c):
 
 def info_badge(c, x=12, y=12, r=4):
     c.outlined(Disc(x, y, r), BLUE, BLUE_D)
-    c.fill(Box(x - 0.7, y - 0.8, x + 0.7, y + 2.6), WHITE)
-    c.fill(Disc(x, y - 2, 0.8), WHITE)
+    c.fill(Box(x - 0.9, y - 0.9, x + 0.9, y + 2.8), WHITE)
+    c.fill(Disc(x, y - 2.2, 1.0), WHITE)
 
 
 def cl_user_dets(c):

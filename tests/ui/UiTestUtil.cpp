@@ -1,0 +1,131 @@
+// Helpers of the window tests: a visible host window, message pumping and pixel reading.
+#include "UiTestUtil.h"
+
+namespace UiTest
+{
+
+void Pump()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;)
+    {
+        Pump();
+        if (condition())
+            return true;
+        if (GetTickCount() - start > timeoutMs)
+            return condition();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+}
+
+namespace
+{
+LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_ERASEBKGND)
+    {
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        return 1;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+} // namespace
+
+Host::Host(int x, int y, int width, int height)
+{
+    static bool registered = false;
+    if (!registered)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = HostProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"UiTestHost";
+        wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));
+        RegisterClassW(&wc);
+        registered = true;
+    }
+    m_hWnd = CreateWindowExW(WS_EX_TOPMOST, L"UiTestHost", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, x, y, width,
+                             height, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    UpdateWindow(m_hWnd);
+    Pump();
+}
+
+Host::~Host()
+{
+    DestroyWindow(m_hWnd);
+    Pump();
+}
+
+std::wstring TextOf(HWND hwnd)
+{
+    wchar_t text[256] = {};
+    GetWindowTextW(hwnd, text, 256);
+    return text;
+}
+
+namespace
+{
+struct FindContext
+{
+    HWND owner;
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindProc(HWND hwnd, LPARAM param)
+{
+    FindContext* ctx = reinterpret_cast<FindContext*>(param);
+    wchar_t name[128] = {};
+    GetClassNameW(hwnd, name, 128);
+    if (GetWindow(hwnd, GW_OWNER) == ctx->owner && lstrcmpW(name, ctx->className) == 0)
+    {
+        ctx->found = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+HWND FindOwned(HWND owner, const wchar_t* className)
+{
+    FindContext ctx = {owner, className, nullptr};
+    EnumThreadWindows(GetCurrentThreadId(), FindProc, reinterpret_cast<LPARAM>(&ctx));
+    return ctx.found;
+}
+
+void ClickScreen(POINT pt)
+{
+    int cx = GetSystemMetrics(SM_CXSCREEN) - 1, cy = GetSystemMetrics(SM_CYSCREEN) - 1;
+    INPUT in[3] = {};
+    for (INPUT& i : in)
+    {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = (pt.x * 65535 + cx / 2) / cx;
+        i.mi.dy = (pt.y * 65535 + cy / 2) / cy;
+    }
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    SendInput(3, in, sizeof(INPUT));
+}
+
+void Tap(HWND hwnd, int x, int y)
+{
+    PostMessageW(hwnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    PostMessageW(hwnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump();
+}
+
+} // namespace UiTest

@@ -1,0 +1,36 @@
+// Helpers of the window tests: a visible host window, message pumping and pixel reading.
+#pragma once
+#include <windows.h>
+#include <functional>
+#include <string>
+
+namespace UiTest
+{
+
+// Dispatches what is queued for this thread now.
+void Pump();
+// Pumps until the condition holds or the time runs out; the condition's last value.
+bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 2000);
+
+// A visible top-level window (no frame) that hosts child windows under test.
+class Host
+{
+public:
+    Host(int x, int y, int width, int height);
+    ~Host();
+    HWND hwnd() const { return m_hWnd; }
+
+private:
+    HWND m_hWnd;
+};
+
+// The window's text.
+std::wstring TextOf(HWND hwnd);
+// The first top-level window of this thread with that class, owned by the owner.
+HWND FindOwned(HWND owner, const wchar_t* className);
+// A real click through the input queue at a screen point.
+void ClickScreen(POINT pt);
+// Posts a stylus tap (down and up) at a client point and pumps.
+void Tap(HWND hwnd, int x, int y);
+
+} // namespace UiTest
