@@ -46,7 +46,7 @@ struct RecordedEvent
 
 // Records every event it is subscribed to; fills the manager's status list on
 // "Init status info" when asked, and answers one chosen event with a fixed result.
-class CEventRecorder : public Services::MEventListener
+class CEventRecorder final : public Services::MEventListener
 {
 public:
     explicit CEventRecorder(Services::CServicesManager* bus);

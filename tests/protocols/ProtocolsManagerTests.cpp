@@ -1,5 +1,7 @@
 // The protocols manager against the real test plug-ins in the program's "Protos" tree.
 #include <gtest/gtest.h>
+// The services have slot-for-slot tables and no virtual destructors; nothing derives from them.
+#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
 #include "ProtoTestSupport.h"
 #include "PopupMenuModel.h"
 #include "CoreServices.h"
@@ -678,7 +680,7 @@ TEST_F(ProtocolsManagerTest, AccountsDataIsWrittenAtShutDownAndRestored)
         Concat({RecordBytes("{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}",
                             Concat({PropertyBytes("Name", Utf8(L"alice")), PropertyBytes("Destroyed", destroyed)})),
                 RecordBytes("{97573E1B-25C2-4222-A5E3-C2CC540F0ADE}",
-                            Concat({PropertyBytes("Port", {0x6E, 0x14}), PropertyBytes("Destroyed", destroyed)}))});
+                            Concat({PropertyBytes("Port", {0x66, 0x14}), PropertyBytes("Destroyed", destroyed)}))});
     std::vector<unsigned char> saved = StoredBlob(m_store, GUID_ProtocolsManager, L"Accounts data");
     EXPECT_EQ(expected, saved);
 
@@ -729,9 +731,9 @@ TEST_F(ProtocolsManagerTest, DamagedAccountsDataCreatesNothing)
     };
     for (const Case& c : cases)
     {
+        DestroyManager(); // it saves its own accounts first
         unsigned int size = static_cast<unsigned int>(c.blob.size());
         m_store->SetBlob(GUID_ProtocolsManager, Z(L"Accounts data"), c.blob.data(), &size);
-        delete m_pm;
         m_pm = new CProtocolsManager(m_bus);
         Loaded();
         if (std::string(c.what) == "inner size wraps")

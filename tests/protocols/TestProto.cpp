@@ -151,6 +151,8 @@ public:
                 break;
             }
         }
+        if (name == CZavString(L"(drain)"))
+            return 0; // the tests' way of waiting for the queue
         wchar_t id[16];
         swprintf(id, 16, L"%08X", m_nAccountId);
         CZavString line = CZavString(id) + CZavString(L"|") + name + CZavString(L"|") + Describe(k1, arg1) +

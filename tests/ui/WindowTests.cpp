@@ -143,7 +143,7 @@ TEST(Window, ShowRaisesHideKeepsOrder)
             v.push_back(h);
         return v;
     };
-    // Children are created at the bottom, so the first child window is c's... get the order as it is.
+    // Take the order as created: which end a new child joins does not matter here.
     std::vector<HWND> before = order();
     ASSERT_EQ(3u, before.size());
     HWND bottom = before[2];
