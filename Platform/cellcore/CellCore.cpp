@@ -229,7 +229,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, void*)
     return TRUE;
 }
 
-__declspec(dllexport) HANDLE WINAPI ConnMgrApiReadyEvent()
+HANDLE WINAPI ConnMgrApiReadyEvent()
 {
     Config c;
     ReadConfig(c);
@@ -237,7 +237,7 @@ __declspec(dllexport) HANDLE WINAPI ConnMgrApiReadyEvent()
     return h;
 }
 
-__declspec(dllexport) HRESULT WINAPI ConnMgrEnumDestinations(int index, BYTE* info)
+HRESULT WINAPI ConnMgrEnumDestinations(int index, BYTE* info)
 {
     Config c;
     ReadConfig(c);
@@ -250,7 +250,7 @@ __declspec(dllexport) HRESULT WINAPI ConnMgrEnumDestinations(int index, BYTE* in
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI ConnMgrMapURL(const wchar_t* url, GUID* guid, DWORD* index)
+HRESULT WINAPI ConnMgrMapURL(const wchar_t* url, GUID* guid, DWORD* index)
 {
     Config c;
     ReadConfig(c);
@@ -263,7 +263,7 @@ __declspec(dllexport) HRESULT WINAPI ConnMgrMapURL(const wchar_t* url, GUID* gui
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI ConnMgrEstablishConnection(const BYTE* request, HANDLE* handle)
+HRESULT WINAPI ConnMgrEstablishConnection(const BYTE* request, HANDLE* handle)
 {
     Config c;
     ReadConfig(c);
@@ -302,7 +302,7 @@ __declspec(dllexport) HRESULT WINAPI ConnMgrEstablishConnection(const BYTE* requ
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI ConnMgrConnectionStatus(HANDLE handle, DWORD* status)
+HRESULT WINAPI ConnMgrConnectionStatus(HANDLE handle, DWORD* status)
 {
     Connection* conn = FindConnection(handle, false);
     if (!conn || !status)
@@ -316,7 +316,7 @@ __declspec(dllexport) HRESULT WINAPI ConnMgrConnectionStatus(HANDLE handle, DWOR
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI ConnMgrProviderMessage(HANDLE, const GUID* provider, DWORD*, DWORD,
+HRESULT WINAPI ConnMgrProviderMessage(HANDLE, const GUID* provider, DWORD*, DWORD,
                                                              DWORD, BYTE* params, ULONG size)
 {
     static const GUID kProxyProvider = {0xAF96B0BD, 0xA481, 0x482C, {0xA0, 0x94, 0xA8, 0x44, 0x87, 0x67, 0xA0, 0xC0}};
@@ -334,7 +334,7 @@ __declspec(dllexport) HRESULT WINAPI ConnMgrProviderMessage(HANDLE, const GUID* 
     return S_OK;
 }
 
-__declspec(dllexport) HRESULT WINAPI ConnMgrReleaseConnection(HANDLE handle, LONG cache)
+HRESULT WINAPI ConnMgrReleaseConnection(HANDLE handle, LONG cache)
 {
     Connection* conn = FindConnection(handle, true);
     Log(L"release %ld", cache);

@@ -13,9 +13,9 @@ namespace
 {
 
 const wchar_t* const kEventNames[] = {
-    L"Transaction begin", L"Transaction end", L"Group added", L"Group delete", L"Group changed", L"Contact added",
-    L"Contact delete", L"Contact status changed", L"Contact changed", L"Message received", L"Message ack received",
-    L"Typing notification", L"Message from NIL received"};
+    BusName::TransactionBegin, BusName::TransactionEnd, BusName::GroupAdded, BusName::GroupDelete, BusName::GroupChanged, BusName::ContactAdded,
+    BusName::ContactDelete, BusName::ContactStatusChanged, BusName::ContactChanged, BusName::MessageReceived, BusName::MessageAckReceived,
+    BusName::TypingNotification, BusName::MessageFromNILReceived};
 
 const wchar_t kClData[] = L"CL data";
 const wchar_t kReceiveFromNotInList[] = L"Receive messages from contacts not in cl";
@@ -90,7 +90,7 @@ CContactListData::CContactListData(CServicesManager* bus)
     m_nListenerId = m_pBus->CreateListener(&m_listener, CZavString(L"CL"));
     for (int i = 0; i < EventCount; ++i)
         m_events[i] = m_pBus->RegisterEvent(GUID_ContactList, CZavString(kEventNames[i]));
-    m_nLoadedSubscription = m_pBus->Subscribe(GUID_ServicesManager, CZavString(L"Loaded"), m_nListenerId);
+    m_nLoadedSubscription = m_pBus->Subscribe(GUID_ServicesManager, CZavString(BusName::Loaded), m_nListenerId);
 }
 
 CContactListData::~CContactListData()
@@ -225,7 +225,7 @@ void CContactListData::NotifyGroupAdded(unsigned int groupId)
 
 void CContactListData::DeleteGroup(unsigned int groupId)
 {
-    Post(L"Group delete", IntArg(groupId), nullptr);
+    Post(BusName::GroupDelete, IntArg(groupId), nullptr);
 }
 
 void CContactListData::NotifyGroupChanged(unsigned int groupId)
@@ -280,12 +280,12 @@ void CContactListData::NotifyContactAdded(unsigned int contactId)
 
 void CContactListData::DeleteContact(unsigned int contactId)
 {
-    Post(L"Contact delete", IntArg(contactId), nullptr);
+    Post(BusName::ContactDelete, IntArg(contactId), nullptr);
 }
 
 unsigned int CContactListData::MoveContact(unsigned int contactId, unsigned int groupId)
 {
-    Post(L"Contact move", IntArg(contactId), IntArg(groupId));
+    Post(BusName::ContactMove, IntArg(contactId), IntArg(groupId));
     return 1;
 }
 
@@ -326,17 +326,17 @@ bool CContactListData::AcceptMessageFromNotInList(unsigned int contactId, const 
 
 void CContactListData::MessageReceived(unsigned int contactId, const CMessageRecord& message)
 {
-    Post(L"Message received", IntArg(contactId), NewEventArgMessage(message));
+    Post(BusName::MessageReceived, IntArg(contactId), NewEventArgMessage(message));
 }
 
 void CContactListData::MessageAckReceived(unsigned int contactId, unsigned int value)
 {
-    Post(L"Message ack received", IntArg(contactId), IntArg(value));
+    Post(BusName::MessageAckReceived, IntArg(contactId), IntArg(value));
 }
 
 void CContactListData::TypingNotification(unsigned int contactId, unsigned int value)
 {
-    Post(L"Typing notification", IntArg(contactId), IntArg(value));
+    Post(BusName::TypingNotification, IntArg(contactId), IntArg(value));
 }
 
 unsigned int CContactListData::GetNotInListContact(unsigned int accountId, const CZavString& accountName)
@@ -635,12 +635,12 @@ unsigned int CContactListData::OnEvent(const ZAV_GUID& sender, const CZavString&
     unsigned int id = 0;
     if (sender == GUID_ServicesManager)
     {
-        if (name == CZavString(L"Loaded"))
+        if (name == CZavString(BusName::Loaded))
         {
-            m_accountSubscriptions[0] = m_pBus->Subscribe(GUID_ProtocolsManager, CZavString(L"Added"), m_nListenerId);
-            m_accountSubscriptions[1] = m_pBus->Subscribe(GUID_ProtocolsManager, CZavString(L"Deleted"), m_nListenerId);
+            m_accountSubscriptions[0] = m_pBus->Subscribe(GUID_ProtocolsManager, CZavString(BusName::Added), m_nListenerId);
+            m_accountSubscriptions[1] = m_pBus->Subscribe(GUID_ProtocolsManager, CZavString(BusName::Deleted), m_nListenerId);
             m_accountSubscriptions[2] =
-                m_pBus->Subscribe(GUID_ProtocolsManager, CZavString(L"Account changed"), m_nListenerId);
+                m_pBus->Subscribe(GUID_ProtocolsManager, CZavString(BusName::AccountChanged), m_nListenerId);
         }
         return 0;
     }
@@ -648,27 +648,27 @@ unsigned int CContactListData::OnEvent(const ZAV_GUID& sender, const CZavString&
     {
         if (!IntValue(arg1, &id))
             return 0;
-        if (name == CZavString(L"Added"))
+        if (name == CZavString(BusName::Added))
             OnAccountAdded(id);
-        else if (name == CZavString(L"Deleted"))
+        else if (name == CZavString(BusName::Deleted))
             OnAccountDeleted(id, false);
-        else if (name == CZavString(L"Account changed"))
+        else if (name == CZavString(BusName::AccountChanged))
             OnAccountDeleted(id, true);
         return 0;
     }
     if (sender != GUID_ContactList || !IntValue(arg1, &id))
         return 0;
-    if (name == CZavString(L"Group delete"))
+    if (name == CZavString(BusName::GroupDelete))
     {
         RemoveGroup(id);
         return 0;
     }
-    if (name == CZavString(L"Contact delete"))
+    if (name == CZavString(BusName::ContactDelete))
     {
         RemoveContact(id);
         return 0;
     }
-    if (name == CZavString(L"Contact move"))
+    if (name == CZavString(BusName::ContactMove))
     {
         unsigned int group = 0;
         IntValue(arg2, &group);
@@ -678,9 +678,9 @@ unsigned int CContactListData::OnEvent(const ZAV_GUID& sender, const CZavString&
     {
         const wchar_t* name;
         int event;
-    } kPassed[] = {{L"Message received", EvMessageReceived},
-                   {L"Message ack received", EvMessageAckReceived},
-                   {L"Typing notification", EvTypingNotification}};
+    } kPassed[] = {{BusName::MessageReceived, EvMessageReceived},
+                   {BusName::MessageAckReceived, EvMessageAckReceived},
+                   {BusName::TypingNotification, EvTypingNotification}};
     for (unsigned int i = 0; i < sizeof(kPassed) / sizeof(kPassed[0]); ++i)
     {
         if (name == CZavString(kPassed[i].name))

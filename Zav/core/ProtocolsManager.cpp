@@ -18,9 +18,9 @@ const ZAV_GUID kMakerXmpp = {0x97573E1B, 0x25C2, 0x4222, {0xA5, 0xE3, 0xC2, 0xCC
 const ZAV_GUID kUvo = {0xBB11FAAD, 0x81A3, 0x4CD4, {0x91, 0x3B, 0x39, 0xDD, 0xA8, 0x9C, 0xF3, 0x40}};
 
 const wchar_t* const kEventNames[] = {
-    L"Init status info", L"Added", L"Deleted", L"Moved", L"Account changed", L"Status changed",
-    L"Message sent", L"Details received", L"Contact details received", L"Search result",
-    L"Add status button", L"Status button changed", L"Remove status button", L"Warning"};
+    BusName::InitStatusInfo, BusName::Added, BusName::Deleted, BusName::Moved, BusName::AccountChanged, BusName::StatusChanged,
+    BusName::MessageSent, BusName::DetailsReceived, BusName::ContactDetailsReceived, BusName::SearchResult,
+    BusName::AddStatusButton, BusName::StatusButtonChanged, BusName::RemoveStatusButton, BusName::Warning};
 
 // A synchronous call that ran out of time or found no listener carries no answer.
 bool IsCallFailure(unsigned int result)
@@ -76,7 +76,7 @@ CProtocolsManager::CProtocolsManager(CServicesManager* bus)
     m_nListenerId = m_pBus->CreateListener(&m_listener, CZavString(L"Protocols manager"));
     for (int i = 0; i < EventCount; ++i)
         m_events[i] = m_pBus->RegisterEvent(GUID_ProtocolsManager, CZavString(kEventNames[i]));
-    m_nLoadedSubscription = m_pBus->Subscribe(GUID_ServicesManager, CZavString(L"Loaded"), m_nListenerId);
+    m_nLoadedSubscription = m_pBus->Subscribe(GUID_ServicesManager, CZavString(BusName::Loaded), m_nListenerId);
 }
 
 CProtocolsManager::~CProtocolsManager()
@@ -91,7 +91,7 @@ CProtocolsManager::~CProtocolsManager()
     for (int i = 0; i < accounts.GetCount(); ++i)
     {
         AccountRecord& record = accounts[i];
-        m_pBus->CallListener(record.listenerId, GUID_ProtocolsManager, CZavString(L"Destroy"), nullptr, nullptr, true);
+        m_pBus->CallListener(record.listenerId, GUID_ProtocolsManager, CZavString(BusName::Destroy), nullptr, nullptr, true);
         CZavLock lock(m_accountsLock);
         typedef void (*DestroyAccount)(unsigned int);
         DestroyAccount destroy = reinterpret_cast<DestroyAccount>(record.module.GetProcAddressW(g_strDestroyAccountFunc));
@@ -349,15 +349,15 @@ unsigned int CProtocolsManager::CreateAccountWithProperties(const ZAV_GUID& prot
         return 0;
     }
 
-    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(L"Create before"), nullptr, nullptr, true);
+    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(BusName::CreateBefore), nullptr, nullptr, true);
     CZavString language;
     CCoreService* core = static_cast<CCoreService*>(m_pBus->GetService(GUID_CoreService));
     if (core)
         core->GetLanguage(language);
-    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(L"Lang change"), NewEventArgString(language),
+    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(BusName::LangChange), NewEventArgString(language),
                          nullptr, false);
     Fire(EvAdded, IntArg(accountId), nullptr, false);
-    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(L"Create after"), nullptr, nullptr, true);
+    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(BusName::CreateAfter), nullptr, nullptr, true);
     return accountId;
 }
 
@@ -397,22 +397,19 @@ void CProtocolsManager::LoadAccounts()
             probe.key = protocol;
             loaded = m_protocols.Find(probe) != nullptr;
         }
-        if (!loaded)
+        CPropertyList* properties = loaded ? new (std::nothrow) CPropertyList() : nullptr;
+        if (properties && record.GetSize() > 0 && IsPropertyListBlob(record.GetData(), record.GetSize()))
+            properties->Parse(record.GetData(), record.GetSize());
+        if (!properties || !CreateAccountWithProperties(protocol, properties))
         {
-            // Its plug-in is missing in this run: the record goes back unchanged at shut-down.
+            // Its plug-in is missing in this run (or would not create it): the record goes
+            // back unchanged at shut-down instead of being dropped with its settings.
             KeptRecord kept;
             kept.position = i;
             kept.record = record;
             CZavLock lock(m_accountsLock);
             m_keptRecords.Add(kept);
-            continue;
         }
-        CPropertyList* properties = new (std::nothrow) CPropertyList();
-        if (!properties)
-            continue;
-        if (record.GetSize() > 0 && IsPropertyListBlob(record.GetData(), record.GetSize()))
-            properties->Parse(record.GetData(), record.GetSize());
-        CreateAccountWithProperties(protocol, properties);
     }
 }
 
@@ -468,7 +465,7 @@ void CProtocolsManager::SaveAccounts(const CZavArray<AccountRecord>& accounts)
 
 unsigned int CProtocolsManager::DeleteAccount(unsigned int accountId)
 {
-    m_pBus->CallListener(m_nListenerId, GUID_ProtocolsManager, CZavString(L"Own delete account"), IntArg(accountId),
+    m_pBus->CallListener(m_nListenerId, GUID_ProtocolsManager, CZavString(BusName::OwnDeleteAccount), IntArg(accountId),
                          IntArg(0), false);
     return 0;
 }
@@ -487,7 +484,7 @@ unsigned int CProtocolsManager::OnOwnDeleteAccount(CEventArg* arg1)
             return BUS_NOT_REGISTERED;
         listenerId = record->listenerId;
     }
-    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(L"Destroy"), nullptr, nullptr, true);
+    m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(BusName::Destroy), nullptr, nullptr, true);
     CZavLock lock(m_accountsLock);
     int index = FindRecordIndex(accountId);
     if (index < 0)
@@ -553,7 +550,7 @@ CZavString CProtocolsManager::GetAccountName(unsigned int accountId, bool withPr
     // The account fills a string owned by the argument: one that answers after the wait ran
     // out writes into live memory, not into this frame.
     CZavString name;
-    CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(L"Get account name"), nullptr, name, false);
+    CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(BusName::GetAccountName), nullptr, name, false);
     result += name;
     return result;
 }
@@ -869,7 +866,7 @@ unsigned int Address(const void* p)
 
 bool CProtocolsManager::GetImages(unsigned int accountId, void* images)
 {
-    return ForwardOk(accountId, L"Get images", IntArg(Address(images)), nullptr);
+    return ForwardOk(accountId, BusName::GetImages, IntArg(Address(images)), nullptr);
 }
 
 bool CProtocolsManager::LookupListener(unsigned int accountId, unsigned int* listenerId)
@@ -889,7 +886,7 @@ bool CProtocolsManager::GetContactStatusInfo(unsigned int accountId, unsigned in
         unsigned int listenerId;
         if (!info || !LookupListener(accountId, &listenerId))
             return false;
-        return CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(L"Get contact status info"),
+        return CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(BusName::GetContactStatusInfo),
                              IntArg(contactId), *info, true) == 0;
     }
     catch (...)
@@ -900,57 +897,57 @@ bool CProtocolsManager::GetContactStatusInfo(unsigned int accountId, unsigned in
 
 bool CProtocolsManager::InitRootMenu(unsigned int accountId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, L"Init root menu", nullptr, IntArg(Address(menu)));
+    return ForwardOk(accountId, BusName::InitRootMenu, nullptr, IntArg(Address(menu)));
 }
 
 bool CProtocolsManager::InitGroupMenu(unsigned int accountId, unsigned int groupId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, L"Init group menu", IntArg(groupId), IntArg(Address(menu)));
+    return ForwardOk(accountId, BusName::InitGroupMenu, IntArg(groupId), IntArg(Address(menu)));
 }
 
 bool CProtocolsManager::InitContactMenu(unsigned int accountId, unsigned int contactId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, L"Init contact menu", IntArg(contactId), IntArg(Address(menu)));
+    return ForwardOk(accountId, BusName::InitContactMenu, IntArg(contactId), IntArg(Address(menu)));
 }
 
 bool CProtocolsManager::InitMessageWindowMenu(unsigned int accountId, unsigned int contactId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, L"Init message window menu", IntArg(contactId), IntArg(Address(menu)));
+    return ForwardOk(accountId, BusName::InitMessageWindowMenu, IntArg(contactId), IntArg(Address(menu)));
 }
 
 unsigned int CProtocolsManager::CreateGroup(unsigned int accountId, const CZavString& name)
 {
-    return ForwardPost(accountId, L"Create group", NewEventArgString(name), nullptr);
+    return ForwardPost(accountId, BusName::CreateGroup, NewEventArgString(name), nullptr);
 }
 
 bool CProtocolsManager::RenameGroup(unsigned int accountId, unsigned int groupId, const CZavString& name)
 {
-    return ForwardOk(accountId, L"Rename group", IntArg(groupId), NewEventArgString(name));
+    return ForwardOk(accountId, BusName::RenameGroup, IntArg(groupId), NewEventArgString(name));
 }
 
 unsigned int CProtocolsManager::DeleteGroup(unsigned int accountId, unsigned int groupId)
 {
-    return ForwardPost(accountId, L"Delete group", IntArg(groupId), nullptr);
+    return ForwardPost(accountId, BusName::DeleteGroup, IntArg(groupId), nullptr);
 }
 
 unsigned int CProtocolsManager::RenameContact(unsigned int accountId, unsigned int contactId, const CZavString& name)
 {
-    return ForwardPost(accountId, L"Rename contact", IntArg(contactId), NewEventArgString(name));
+    return ForwardPost(accountId, BusName::RenameContact, IntArg(contactId), NewEventArgString(name));
 }
 
 unsigned int CProtocolsManager::MoveContact(unsigned int accountId, unsigned int contactId, unsigned int groupId)
 {
-    return ForwardPost(accountId, L"Move contact", IntArg(contactId), IntArg(groupId));
+    return ForwardPost(accountId, BusName::MoveContact, IntArg(contactId), IntArg(groupId));
 }
 
 unsigned int CProtocolsManager::DeleteContact(unsigned int accountId, unsigned int contactId)
 {
-    return ForwardPost(accountId, L"Delete contact", IntArg(contactId), nullptr);
+    return ForwardPost(accountId, BusName::DeleteContact, IntArg(contactId), nullptr);
 }
 
 unsigned int CProtocolsManager::ContactAddedToNotInList(unsigned int accountId, unsigned int contactId)
 {
-    return ForwardPost(accountId, L"Contact added to not in list", IntArg(contactId), nullptr);
+    return ForwardPost(accountId, BusName::ContactAddedToNotInList, IntArg(contactId), nullptr);
 }
 
 unsigned int CProtocolsManager::SendMessage(unsigned int accountId, const CMessageRecord* message, bool doNotAnnounce)
@@ -961,7 +958,7 @@ unsigned int CProtocolsManager::SendMessage(unsigned int accountId, const CMessa
         AccountRecord* record = FindRecord(accountId);
         if (!record || !message)
             return 0;
-        m_pBus->CallListener(record->listenerId, GUID_ProtocolsManager, CZavString(L"Send message"),
+        m_pBus->CallListener(record->listenerId, GUID_ProtocolsManager, CZavString(BusName::SendMsg),
                              NewEventArgMessage(*message), nullptr, false);
         if (!doNotAnnounce)
             Fire(EvMessageSent, IntArg(accountId), NewEventArgMessage(*message), false);
@@ -978,7 +975,7 @@ unsigned int CProtocolsManager::TypingNotification(unsigned int accountId, unsig
     try
     {
         bool found;
-        Forward(accountId, L"Typing notification", IntArg(contactId), IntArg(typing), false, &found);
+        Forward(accountId, BusName::TypingNotification, IntArg(contactId), IntArg(typing), false, &found);
         return found ? 1 : 0;
     }
     catch (...)
@@ -989,32 +986,32 @@ unsigned int CProtocolsManager::TypingNotification(unsigned int accountId, unsig
 
 unsigned int CProtocolsManager::GetAccountDetailsDlgInfo(unsigned int accountId, void* pages)
 {
-    return ForwardResult(accountId, L"Get account details dlg info", IntArg(Address(pages)), nullptr);
+    return ForwardResult(accountId, BusName::GetAccountDetailsDlgInfo, IntArg(Address(pages)), nullptr);
 }
 
 unsigned int CProtocolsManager::GetContactDetailsDlgInfo(unsigned int accountId, unsigned int contactId, void* pages)
 {
-    return ForwardResult(accountId, L"Get contact details dlg info", IntArg(contactId), IntArg(Address(pages)));
+    return ForwardResult(accountId, BusName::GetContactDetailsDlgInfo, IntArg(contactId), IntArg(Address(pages)));
 }
 
 unsigned int CProtocolsManager::Search(unsigned int accountId, unsigned int mode)
 {
-    return ForwardResult(accountId, L"Search", IntArg(mode), nullptr);
+    return ForwardResult(accountId, BusName::Search, IntArg(mode), nullptr);
 }
 
 unsigned int CProtocolsManager::GetFindUserDlgInfo(unsigned int accountId, void* pages)
 {
-    return ForwardResult(accountId, L"Get find user dlg info", nullptr, IntArg(Address(pages)));
+    return ForwardResult(accountId, BusName::GetFindUserDlgInfo, nullptr, IntArg(Address(pages)));
 }
 
 bool CProtocolsManager::InitFindMenu(unsigned int accountId, unsigned int first, unsigned int second)
 {
-    return ForwardOk(accountId, L"Init find menu", IntArg(first), IntArg(second));
+    return ForwardOk(accountId, BusName::InitFindMenu, IntArg(first), IntArg(second));
 }
 
 unsigned int CProtocolsManager::GetOptionsDlgInfo(unsigned int accountId, void* pages)
 {
-    return ForwardResult(accountId, L"Get options dlg info", IntArg(Address(pages)), nullptr);
+    return ForwardResult(accountId, BusName::GetOptionsDlgInfo, IntArg(Address(pages)), nullptr);
 }
 
 void CProtocolsManager::CollectAccountIds(CZavArray<unsigned int>& ids)
@@ -1031,7 +1028,7 @@ unsigned int CProtocolsManager::SetStatus(unsigned int accountId, unsigned int s
         if (accountId != 0)
         {
             bool found;
-            unsigned int result = Forward(accountId, L"Set status", IntArg(status), nullptr, false, &found);
+            unsigned int result = Forward(accountId, BusName::SetStatus, IntArg(status), nullptr, false, &found);
             return found ? result : BUS_NOT_REGISTERED;
         }
         // The accounts are asked without the lock: a lock entered twice is not released by
@@ -1054,7 +1051,7 @@ unsigned int CProtocolsManager::SetStatus(unsigned int accountId, unsigned int s
             if (anyOnline && !online[i])
                 continue;
             bool found;
-            result = Forward(ids[i], L"Set status", IntArg(status), nullptr, false, &found);
+            result = Forward(ids[i], BusName::SetStatus, IntArg(status), nullptr, false, &found);
         }
         return result;
     }
@@ -1082,7 +1079,7 @@ unsigned int CProtocolsManager::GetStatus(unsigned int accountId, unsigned int* 
             listenerId = record->listenerId;
         }
         unsigned int result =
-            m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(L"Get status"), nullptr, nullptr, true);
+            m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(BusName::GetStatus), nullptr, nullptr, true);
         // A call that timed out or found no listener carries no status.
         if (IsCallFailure(result))
             return result;
@@ -1106,7 +1103,7 @@ unsigned int CProtocolsManager::GetStatusInfo(unsigned int accountId, unsigned i
                 return BUS_NOT_REGISTERED;
             if (!info)
                 return BUS_EXCEPTION;
-            return CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(L"Get status info"),
+            return CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(BusName::GetStatusInfo),
                                  IntArg(status), *info, true);
         }
         catch (...)
@@ -1158,7 +1155,7 @@ unsigned int CProtocolsManager::SetStatusFromMenu(unsigned int ownerId, unsigned
 unsigned int CProtocolsManager::GetStatusMenuInfo(unsigned int accountId, unsigned int selector, CPopupMenu* menu)
 {
     if (accountId != 0)
-        return ForwardResult(accountId, L"Get status menu info", IntArg(Address(menu)), IntArg(selector));
+        return ForwardResult(accountId, BusName::GetStatusMenuInfo, IntArg(Address(menu)), IntArg(selector));
     if (selector != 0 || !menu)
         return 0;
     try
@@ -1197,21 +1194,21 @@ unsigned int CProtocolsManager::OnEvent(const ZAV_GUID& sender, const CZavString
 {
     if (sender == GUID_ServicesManager)
     {
-        if (name == CZavString(L"Loaded"))
+        if (name == CZavString(BusName::Loaded))
             OnLoaded();
         return 0;
     }
     if (sender == GUID_ProtocolsManager)
     {
-        if (name == CZavString(L"Own delete account"))
+        if (name == CZavString(BusName::OwnDeleteAccount))
             return OnOwnDeleteAccount(arg1);
-        if (name == CZavString(L"Own status changed"))
+        if (name == CZavString(BusName::OwnStatusChanged))
             OnOwnStatusChanged(arg1, arg2);
         return 0;
     }
     if (sender == GUID_Gui)
     {
-        if (name == CZavString(L"Lan changed"))
+        if (name == CZavString(BusName::LanChanged))
             OnLanChanged(arg1);
         return 0;
     }
@@ -1220,7 +1217,7 @@ unsigned int CProtocolsManager::OnEvent(const ZAV_GUID& sender, const CZavString
 
 void CProtocolsManager::OnLoaded()
 {
-    m_nLanChangedSubscription = m_pBus->Subscribe(GUID_Gui, CZavString(L"Lan changed"), m_nListenerId);
+    m_nLanChangedSubscription = m_pBus->Subscribe(GUID_Gui, CZavString(BusName::LanChanged), m_nListenerId);
     Fire(EvInitStatusInfo, IntArg(Address(&m_statusMenuTitle)), IntArg(Address(&m_globalStatuses)), false);
     LoadAccounts();
 }
@@ -1236,7 +1233,7 @@ unsigned int CProtocolsManager::OnAccountReport(const ZAV_GUID& sender, const CZ
     if (!record || record->protocol != sender)
         return 0;
 
-    if (name == CZavString(L"Status changed"))
+    if (name == CZavString(BusName::StatusChanged))
     {
         if (!arg2)
             return 0;
@@ -1246,21 +1243,21 @@ unsigned int CProtocolsManager::OnAccountReport(const ZAV_GUID& sender, const CZ
             PackLe(static_cast<unsigned int>(time(nullptr)), bytes);
             SetProperty(accountId, g_strLogonDate, bytes, 4);
         }
-        m_pBus->CallListener(m_nListenerId, GUID_ProtocolsManager, CZavString(L"Own status changed"), arg1, arg2, false);
+        m_pBus->CallListener(m_nListenerId, GUID_ProtocolsManager, CZavString(BusName::OwnStatusChanged), arg1, arg2, false);
         return 0;
     }
     static const struct
     {
         const wchar_t* name;
         int event;
-    } kPassed[] = {{L"Account changed", EvAccountChanged},
-                   {L"Details received", EvDetailsReceived},
-                   {L"Contact details received", EvContactDetailsReceived},
-                   {L"Warning", EvWarning},
-                   {L"Search result", EvSearchResult},
-                   {L"Add status button", EvAddStatusButton},
-                   {L"Status button changed", EvStatusButtonChanged},
-                   {L"Remove status button", EvRemoveStatusButton}};
+    } kPassed[] = {{BusName::AccountChanged, EvAccountChanged},
+                   {BusName::DetailsReceived, EvDetailsReceived},
+                   {BusName::ContactDetailsReceived, EvContactDetailsReceived},
+                   {BusName::Warning, EvWarning},
+                   {BusName::SearchResult, EvSearchResult},
+                   {BusName::AddStatusButton, EvAddStatusButton},
+                   {BusName::StatusButtonChanged, EvStatusButtonChanged},
+                   {BusName::RemoveStatusButton, EvRemoveStatusButton}};
     for (unsigned int i = 0; i < sizeof(kPassed) / sizeof(kPassed[0]); ++i)
     {
         if (name == CZavString(kPassed[i].name))
@@ -1347,7 +1344,7 @@ void CProtocolsManager::OnLanChanged(CEventArg* arg1)
     Fire(EvStatusChanged, IntArg(0), NewEventArgStatusInfo(info), false);
     CZavLock lock(m_accountsLock);
     for (int i = 0; i < m_accounts.GetCount(); ++i)
-        m_pBus->CallListener(m_accounts[i].listenerId, GUID_ProtocolsManager, CZavString(L"Lang change"), arg1, nullptr,
+        m_pBus->CallListener(m_accounts[i].listenerId, GUID_ProtocolsManager, CZavString(BusName::LangChange), arg1, nullptr,
                              false);
 }
 

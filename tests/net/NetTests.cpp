@@ -55,7 +55,7 @@ struct Event
 class CRecorder : public Services::MEventListener
 {
 public:
-    CRecorder() : m_pManager(nullptr), m_hChanged(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    CRecorder() : m_pManager(nullptr), m_nOnly(0), m_hChanged(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
     ~CRecorder() { CloseHandle(m_hChanged); }
 
     unsigned int OnEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2) override
@@ -75,6 +75,9 @@ public:
         else if (arg2)
             e.value = static_cast<CEventArgInt*>(arg2)->m_nValue;
         EXPECT_TRUE(sender == GUID_NetworkManager);
+        // Late events of connections a test has finished with are not its concern.
+        if (m_nOnly && e.connection != m_nOnly)
+            return 0;
         CNetConnection* c = reinterpret_cast<CNetConnection*>(static_cast<uintptr_t>(e.connection));
         if (e.name == L"Receive" && m_pManager)
         {
@@ -137,6 +140,7 @@ public:
     }
 
     CNetworkManager* m_pManager;
+    unsigned int m_nOnly; // when set, only this connection's events are recorded
     std::function<void(const Event&, CNetConnection*)> m_onEvent;
     CZavCriticalSection m_lock; // guards m_events and m_data
     std::vector<Event> m_events;
@@ -189,10 +193,21 @@ protected:
         return s;
     }
 
+    // A new connection whose events alone the recorder keeps from now on.
+    CNetConnection* Create()
+    {
+        CNetConnection* c = m_pManager->CreateConnection(m_nOwner);
+        CZavLock lock(m_recorder.m_lock);
+        m_recorder.m_nOnly = static_cast<unsigned int>(reinterpret_cast<uintptr_t>(c));
+        m_recorder.m_events.clear();
+        m_recorder.m_data.clear();
+        return c;
+    }
+
     // Connects and waits for "Connect"; its value.
     unsigned int ConnectAndWait(CNetConnection*& c, CConnectionSettings s, DWORD ms = 8000)
     {
-        c = m_pManager->CreateConnection(m_nOwner);
+        c = Create();
         EXPECT_NE(nullptr, c);
         EXPECT_EQ(0u, m_pManager->Connect(c, s));
         EXPECT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Connect"); }, ms));
@@ -460,7 +475,7 @@ TEST_F(NetTest, Socks4ThroughDanteAndScripted)
         r.m_data.clear();
         ASSERT_EQ(0u, ConnectAndWait(c, Proxied(CConnectionSettings::PROXY_SOCKS4, grant, 5222, k.login, "unused")));
         ASSERT_TRUE(r.WaitFor([&] { return r.DataIs(8 + k.request.size()); }));
-        EXPECT_EQ(std::string("\x00\x5a\x00\x00\x00\x00\x00\x00", 8) + k.request, r.Data());
+        EXPECT_EQ(std::string("\x00\x5a\x00\x00\x00\x00\x00\x00", 8) + k.request, r.Data()) << r.Data().size();
         m_pManager->DestroyConnection(c);
     }
 }
@@ -659,7 +674,7 @@ TEST_F(NetTest, ConnectionManagerWaitsAndStops)
     // Close during the status wait aborts it.
     m_recorder.m_events.clear();
     SetEnvironmentVariableW(L"ZAV_CELLCORE", L"status=25");
-    c = m_pManager->CreateConnection(m_nOwner);
+    c = Create();
     CConnectionSettings s = Direct(L"127.0.0.1", echo);
     ASSERT_EQ(0u, m_pManager->Connect(c, s));
     Sleep(200);
@@ -768,7 +783,7 @@ TEST_F(NetTest, SilentProxyGivesUpOnClose)
                               CConnectionSettings::PROXY_SOCKS5})
     {
         m_recorder.m_events.clear();
-        CNetConnection* c = m_pManager->CreateConnection(m_nOwner);
+        CNetConnection* c = Create();
         CConnectionSettings s = Proxied(type, silent, 5222);
         ASSERT_EQ(0u, m_pManager->Connect(c, s));
         ASSERT_TRUE(m_recorder.WaitFor([&] {

@@ -76,6 +76,8 @@ unsigned int CEventRecorder::OnEvent(const ZAV_GUID& sender, const CZavString& n
     RecordedEvent e;
     e.sender = sender;
     e.name = Wide(name);
+    if (e.name == L"(drain)")
+        return 0;
     if (arg1)
     {
         e.hasArg1 = true;
@@ -272,4 +274,10 @@ void Report(Services::CServicesManager* bus, Services::CProtocolsManager* pm, co
         arg2 = NewEventArgString(CZavString(L"careful"));
     }
     bus->CallListener(pm->GetListenerId(), protocol, CZavString(name), NewEventArgInt(accountId), arg2, false);
+}
+
+std::string Narrow(const std::wstring& s)
+{
+    std::vector<unsigned char> b = Utf8(s);
+    return std::string(b.begin(), b.end());
 }

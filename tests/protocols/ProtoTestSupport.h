@@ -84,6 +84,7 @@ std::wstring AppDir();
 std::vector<unsigned char> RecordBytes(const std::string& name, const std::vector<unsigned char>& data);
 std::vector<unsigned char> Concat(std::initializer_list<std::vector<unsigned char>> parts);
 std::vector<unsigned char> Utf8(const std::wstring& s);
+std::string Narrow(const std::wstring& s);
 std::vector<unsigned char> StoredBlob(Services::CSettingsStore* store, const ZAV_GUID& owner, const wchar_t* key);
 
 // Posts an account report to the manager as the account's plug-in would.

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include "ProgramFolders.h"
+#include "SkinControls.h"
 #include "SkinTestUtil.h"
 
 using namespace SkinTest;
@@ -142,8 +143,10 @@ TEST(ControlWrappers, WindowTextComboAndListView)
     ASSERT_NE(nullptr, combo);
     ComboGetSelText(combo, text);
     EXPECT_EQ(0, text.GetLength());
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"one"));
-    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"two"));
+    SetProgramTextLookup([](int id) { return CZavString(id == 165 ? L"one" : L"two"); });
+    EXPECT_EQ(0, ComboAddLangString(combo, 165));
+    EXPECT_EQ(1, ComboAddLangString(combo, 166));
+    SetProgramTextLookup(nullptr);
     SendMessageW(combo, CB_SETCURSEL, 1, 0);
     ComboGetSelText(combo, text);
     EXPECT_STREQ(L"two", text.c_str());

@@ -156,11 +156,12 @@ TEST(SkinScreenshot, AllImagesAndColoursOnScreen)
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     PumpFor(300);
 
-    // The screen itself, where the window is.
+    // What the window shows on the display; read through the window's own DC, so
+    // another test's window passing over it cannot spoil the picture.
     RECT rect;
-    GetWindowRect(window, &rect);
-    int width = rect.right - rect.left, height = rect.bottom - rect.top;
-    HDC screen = GetDC(nullptr);
+    GetClientRect(window, &rect);
+    int width = rect.right, height = rect.bottom;
+    HDC screen = GetDC(window);
     BITMAPINFO bmi = {};
     bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bmi.bmiHeader.biWidth = width;
@@ -171,9 +172,9 @@ TEST(SkinScreenshot, AllImagesAndColoursOnScreen)
     HBITMAP shot = CreateDIBSection(screen, &bmi, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits), nullptr, 0);
     HDC memory = CreateCompatibleDC(screen);
     HGDIOBJ old = SelectObject(memory, shot);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
     GdiFlush();
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(window, screen);
 
     std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3);
     int distinct = 0;
@@ -191,8 +192,7 @@ TEST(SkinScreenshot, AllImagesAndColoursOnScreen)
     EXPECT_GT(distinct, 2000);
     // Colour 7 ("Offline", pure red) is on screen inside its swatch.
     POINT swatch = { 8 + 7 * 46 + 20, 330 + 12 };
-    ClientToScreen(window, &swatch);
-    DWORD red = bits[(swatch.y - rect.top) * width + (swatch.x - rect.left)] & 0xFFFFFF;
+    DWORD red = bits[swatch.y * width + swatch.x] & 0xFFFFFF;
     EXPECT_EQ(0xFF0000u, red) << std::hex << red;
 
     SelectObject(memory, old);

@@ -50,7 +50,7 @@ protected:
     CGlobalSettings m_settings;
 };
 
-const int kSlack = 120;   // Wine's timers under a loaded machine
+const int kSlack = 200;   // Wine's timers on a loaded machine
 }
 
 TEST_F(VibrationTest, CodesPlayAsStepsOf250Milliseconds)

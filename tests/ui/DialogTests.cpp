@@ -10,6 +10,9 @@ using namespace UiTest;
 
 namespace
 {
+const UINT_PTR kScriptTimer = 2;
+const UINT_PTR kFallbackTimer = 1;
+
 HINSTANCE Instance()
 {
     return GetModuleHandleW(nullptr);
@@ -23,7 +26,7 @@ public:
     {
         ++inits;
         initHandle = m_hWnd;
-        PostMessageW(m_hWnd, WM_APP, 0, 0);
+        SetTimer(m_hWnd, kScriptTimer, 10, nullptr);
     }
     int DoDataExchange(int save) override
     {
@@ -48,8 +51,18 @@ public:
         }
         return 0;
     }
-    // Ends a dialog whose scripted input never came.
-    void OnTimer(unsigned int /*id*/, TIMERPROC /*proc*/) override { ::EndDialog(m_hWnd, 99); }
+    // The script runs once the dialog's loop has shown the dialog; the fallback timer ends a
+    // dialog whose scripted input never came.
+    void OnTimer(unsigned int id, TIMERPROC /*proc*/) override
+    {
+        if (id == kFallbackTimer)
+            ::EndDialog(m_hWnd, 99);
+        else if (id == kScriptTimer && IsWindowVisible(m_hWnd))
+        {
+            KillTimer(m_hWnd, kScriptTimer);
+            PostMessageW(m_hWnd, WM_APP, 0, 0);
+        }
+    }
     HWND Handle() const { return m_hWnd; }
 
     int saveResult = 1;
@@ -144,7 +157,7 @@ TEST(Dialog, RealClickOnTheCloseBoxCancelsWithoutSaving)
         hit = SendMessageW(d.Handle(), WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
         ClickScreen(pt);
         // The click is handled by the dialog's loop; end it anyway should it never come.
-        SetTimer(d.Handle(), 1, 3000, nullptr);
+        SetTimer(d.Handle(), kFallbackTimer, 3000, nullptr);
     };
     int result = dlg.DoModal(IDD_TEST_DIALOG, Instance(), nullptr);
     EXPECT_EQ(HTCLOSE, hit);

@@ -166,8 +166,13 @@ TEST(Window, ShowRaisesHideKeepsOrder)
     middleWnd->MoveAndResize(5, 6, 30, 31);
     bottomWnd->Move(1, 2);
     EXPECT_EQ(now, order());
-    EXPECT_EQ(30, middleWnd->GetClientWidth());
-    EXPECT_EQ(31, middleWnd->GetClientHeight());
+    RECT moved;
+    GetWindowRect(*middleWnd, &moved);
+    EXPECT_EQ(30, moved.right - moved.left);
+    EXPECT_EQ(31, moved.bottom - moved.top);
+    // The client area is inside the scroll window's 1-pixel border.
+    EXPECT_EQ(28, middleWnd->GetClientWidth());
+    EXPECT_EQ(29, middleWnd->GetClientHeight());
 }
 
 struct ScrollCase
@@ -184,8 +189,11 @@ TEST(ScrollWnd, ScrollMessagesMoveByTicPageAndEnds)
     EXPECT_EQ(10, wnd.GetScrollTic());
     EXPECT_EQ(0, wnd.GetScrollMaxRange());
     EXPECT_EQ(0, wnd.GetScrollPos());
+    // The empty range hides the bar (the platform then clears WS_VSCROLL); a range shows it.
     LONG style = GetWindowLongW(wnd, GWL_STYLE);
-    EXPECT_EQ(static_cast<LONG>(WS_BORDER | WS_VSCROLL | WS_TABSTOP), style & (WS_BORDER | WS_VSCROLL | WS_TABSTOP));
+    EXPECT_EQ(static_cast<LONG>(WS_BORDER | WS_TABSTOP), style & (WS_BORDER | WS_TABSTOP | WS_VSCROLL));
+    wnd.SetScrollInfo(0, 500, 10, 0);
+    EXPECT_TRUE(GetWindowLongW(wnd, GWL_STYLE) & WS_VSCROLL);
 
     const ScrollCase cases[] = {
         {0, 100, 0, 5, SB_LINEDOWN, 0, 15},

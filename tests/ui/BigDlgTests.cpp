@@ -1,0 +1,382 @@
+// Full-screen dialogs and the shell layer: title-bar button, soft keys, screen and input panel.
+#include <gtest/gtest.h>
+#include <windows.h>
+#include <commctrl.h>
+#include <functional>
+#include <string>
+#include <vector>
+#include "Shell.h"
+#include "UiTestRes.h"
+#include "UiTestUtil.h"
+#include "ZavWMUI_BigDlg.h"
+
+using namespace UiTest;
+
+namespace
+{
+const UINT_PTR kScriptTimer = 2;
+const UINT_PTR kFallbackTimer = 1;
+
+HINSTANCE Instance()
+{
+    return GetModuleHandleW(nullptr);
+}
+
+class CTestBigDlg : public UI::CZavWMUI_BigDlg
+{
+public:
+    TCommandButton GetCommandButton() override { return kind; }
+    int GetSoftKeyCap(TSoftKey key, CZavString& caption) override
+    {
+        const wchar_t* text = key == ESoftKeyLeft ? left : right;
+        if (!text)
+            return 0;
+        caption = CZavString(text);
+        return 1;
+    }
+    void OnSoftKey(TSoftKey key) override { softKeys.push_back(key); }
+    void OnCommandButton() override
+    {
+        ++commandButtons;
+        CZavWMUI_BigDlg::OnCommandButton();
+    }
+    int DoDataExchange(int save) override
+    {
+        if (save)
+            ++saves;
+        return 1;
+    }
+    void OnScreenSizeChanged() override { ++screenChanges; }
+    void OnActivate(int state, int /*minimized*/, HWND /*other*/) override { activations.push_back(state); }
+    void OnInitDialog() override
+    {
+        CZavWMUI_BigDlg::OnInitDialog();
+        SetTimer(m_hWnd, kScriptTimer, 10, nullptr);
+    }
+    long OnMessage(unsigned int message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_APP && script)
+        {
+            auto run = script;
+            script = nullptr;
+            run(*this);
+            return 0;
+        }
+        return CZavWMUI_BigDlg::OnMessage(message, wParam, lParam);
+    }
+    // The script runs once the dialog's loop has shown the dialog; the fallback timer ends a
+    // dialog whose scripted input never came.
+    void OnTimer(unsigned int id, TIMERPROC /*proc*/) override
+    {
+        if (id == kFallbackTimer)
+            ::EndDialog(m_hWnd, 99);
+        else if (id == kScriptTimer && IsWindowVisible(m_hWnd))
+        {
+            KillTimer(m_hWnd, kScriptTimer);
+            PostMessageW(m_hWnd, WM_APP, 0, 0);
+        }
+    }
+    HWND Handle() const { return m_hWnd; }
+    bool RecordSaysSipUp() const { return (m_activateRecord.dwFlags & 1) != 0; }
+    DWORD RecordSize() const { return m_activateRecord.cbSize; }
+
+    TCommandButton kind = ECommandButtonCancel;
+    const wchar_t* left = L"Save";
+    const wchar_t* right = nullptr;
+    std::vector<int> softKeys, activations;
+    int commandButtons = 0, saves = 0, screenChanges = 0;
+    std::function<void(CTestBigDlg&)> script;
+};
+
+std::wstring CaptionOf(HWND bar, int id)
+{
+    wchar_t text[64] = L"?";
+    TBBUTTONINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 64;
+    if (SendMessageW(bar, TB_GETBUTTONINFOW, id, reinterpret_cast<LPARAM>(&info)) < 0)
+        return L"<none>";
+    return text;
+}
+
+void TapKey(HWND bar, int key)
+{
+    RECT rc;
+    GetClientRect(bar, &rc);
+    Tap(bar, key == 0 ? rc.right / 4 : rc.right * 3 / 4, rc.bottom / 2);
+}
+
+RECT WindowRectOf(HWND hwnd)
+{
+    RECT rc = {};
+    GetWindowRect(hwnd, &rc);
+    return rc;
+}
+} // namespace
+
+struct KindCase
+{
+    const char* name;
+    int kind;
+    const wchar_t* titleText;  // null: no title-bar control
+};
+
+TEST(BigDlg, TitleButtonAndSoftKeysByKind)
+{
+    const KindCase cases[] = {
+        {"cancel", 0, L"X"},
+        {"done", 1, L"ok"},
+        {"none", 7, nullptr},
+    };
+    for (const KindCase& c : cases)
+    {
+        CTestBigDlg dlg;
+        dlg.kind = static_cast<UI::CZavWMUI_BigDlg::TCommandButton>(c.kind);
+        HWND title = nullptr, bar = nullptr;
+        std::wstring titleText, leftCaption, rightCaption;
+        int leftId = 0, rightId = 0;
+        std::vector<int> keysAfterTaps;
+        dlg.script = [&](CTestBigDlg& d) {
+            bar = d.Menu();
+            title = FindOwned(d.Handle(), ZAVSHELL_TITLEBUTTON_CLASS);
+            titleText = title ? TextOf(title) : L"";
+            leftId = UI::CZavWMUI_BigDlg::GetSoftKeyId(bar, UI::CZavWMUI_BigDlg::ESoftKeyLeft);
+            rightId = UI::CZavWMUI_BigDlg::GetSoftKeyId(bar, UI::CZavWMUI_BigDlg::ESoftKeyRight);
+            leftCaption = CaptionOf(bar, leftId);
+            rightCaption = CaptionOf(bar, rightId);
+            TapKey(bar, 0);
+            TapKey(bar, 1);
+            Pump();
+            keysAfterTaps = d.softKeys;
+            // The title-bar control ends the dialog; without one, OK does.
+            if (title)
+            {
+                RECT rc;
+                GetClientRect(title, &rc);
+                Tap(title, rc.right / 2, rc.bottom / 2);
+            }
+            else
+                PostMessageW(d.Handle(), WM_COMMAND, IDOK, 0);
+            SetTimer(d.Handle(), kFallbackTimer, 3000, nullptr);
+        };
+        int result = dlg.DoModal(IDD_TEST_BIGDLG, Instance(), nullptr);
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(nullptr, bar);
+        EXPECT_EQ(c.titleText != nullptr, title != nullptr);
+        EXPECT_EQ(std::wstring(c.titleText ? c.titleText : L""), titleText);
+        EXPECT_EQ(40002, leftId);
+        EXPECT_EQ(40004, rightId);
+        EXPECT_EQ(L"Save", leftCaption);
+        EXPECT_EQ(L"", rightCaption);
+        EXPECT_EQ((std::vector<int>{0, 1}), keysAfterTaps);
+        EXPECT_EQ(IDOK, result);
+        EXPECT_EQ(1, dlg.saves);
+        EXPECT_EQ(c.titleText ? 1 : 0, dlg.commandButtons);
+        EXPECT_FALSE(IsWindow(bar));
+    }
+}
+
+struct EndCase
+{
+    const char* name;
+    int kind;
+    UINT message;
+    WPARAM wParam;
+    int result, saves, commandButtons;
+};
+
+TEST(BigDlg, OkCancelAndTheDesktopCloseBox)
+{
+    const EndCase cases[] = {
+        // The device's Cancel of kind 0 is the title-bar button: it saves and ends with OK.
+        {"kind 0, cancel", 0, WM_COMMAND, IDCANCEL, IDOK, 1, 1},
+        {"kind 0, ok", 0, WM_COMMAND, IDOK, IDOK, 1, 0},
+        // The desktop's own close box is Cancel without saving, whatever the kind.
+        {"kind 0, close box", 0, WM_SYSCOMMAND, SC_CLOSE, IDCANCEL, 0, 0},
+        {"kind 1, close box", 1, WM_SYSCOMMAND, SC_CLOSE, IDCANCEL, 0, 0},
+        {"kind 1, cancel", 1, WM_COMMAND, IDCANCEL, IDCANCEL, 0, 0},
+        {"kind 1, ok", 1, WM_COMMAND, IDOK, IDOK, 1, 1},
+        {"no button, cancel", 3, WM_COMMAND, IDCANCEL, IDCANCEL, 0, 0},
+    };
+    for (const EndCase& c : cases)
+    {
+        CTestBigDlg dlg;
+        dlg.kind = static_cast<UI::CZavWMUI_BigDlg::TCommandButton>(c.kind);
+        dlg.script = [&](CTestBigDlg& d) { SendMessageW(d.Handle(), c.message, c.wParam, 0); };
+        EXPECT_EQ(c.result, dlg.DoModal(IDD_TEST_BIGDLG, Instance(), nullptr)) << c.name;
+        EXPECT_EQ(c.saves, dlg.saves) << c.name;
+        EXPECT_EQ(c.commandButtons, dlg.commandButtons) << c.name;
+    }
+}
+
+TEST(BigDlg, FillsTheWorkAreaAboveItsBar)
+{
+    CTestBigDlg dlg;
+    RECT dlgRect = {}, barRect = {}, titleRect = {};
+    POINT client = {0, 0};
+    dlg.script = [&](CTestBigDlg& d) {
+        Pump();
+        dlgRect = WindowRectOf(d.Handle());
+        barRect = WindowRectOf(d.Menu());
+        titleRect = WindowRectOf(FindOwned(d.Handle(), ZAVSHELL_TITLEBUTTON_CLASS));
+        ClientToScreen(d.Handle(), &client);
+        EXPECT_TRUE(IsWindowVisible(d.Menu()));
+        ::EndDialog(d.Handle(), IDCANCEL);
+    };
+    dlg.DoModal(IDD_TEST_BIGDLG, Instance(), nullptr);
+    RECT wa;
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &wa, 0);
+    EXPECT_EQ(wa.left, dlgRect.left);
+    EXPECT_EQ(wa.top, dlgRect.top);
+    EXPECT_EQ(wa.right, dlgRect.right);
+    EXPECT_EQ(barRect.top, dlgRect.bottom);
+    EXPECT_EQ(wa.left, barRect.left);
+    EXPECT_EQ(wa.right, barRect.right);
+    EXPECT_EQ(wa.bottom, barRect.bottom);
+    EXPECT_EQ(ZavShellGetMenuBarHeight(), barRect.bottom - barRect.top);
+    // The Cancel control sits in the caption, inside the window.
+    EXPECT_GE(titleRect.top, dlgRect.top);
+    EXPECT_LE(titleRect.bottom, client.y);
+    EXPECT_LT(titleRect.right, dlgRect.right);
+    EXPECT_GT(titleRect.right - titleRect.left, 0);
+}
+
+TEST(BigDlg, CaptionsChangeAndDisabledKeysDoNothing)
+{
+    CTestBigDlg dlg;
+    std::wstring left, right;
+    std::vector<int> keys;
+    dlg.script = [&](CTestBigDlg& d) {
+        d.left = L"Send";
+        d.right = L"Menu";
+        d.SetSoftKeys();
+        left = CaptionOf(d.Menu(), 40002);
+        right = CaptionOf(d.Menu(), 40004);
+        EXPECT_EQ(S_OK, SHEnableSoftkey(d.Menu(), 0, TRUE, FALSE));
+        TBBUTTON button = {};
+        SendMessageW(d.Menu(), TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&button));
+        EXPECT_EQ(0, button.fsState & TBSTATE_ENABLED);
+        TapKey(d.Menu(), 0);
+        TapKey(d.Menu(), 1);
+        Pump();
+        keys = d.softKeys;
+        EXPECT_EQ(E_INVALIDARG, SHEnableSoftkey(d.Menu(), 5, TRUE, TRUE));
+        EXPECT_EQ(-1, UI::CZavWMUI_BigDlg::GetSoftKeyId(nullptr, UI::CZavWMUI_BigDlg::ESoftKeyLeft));
+        ::EndDialog(d.Handle(), IDCANCEL);
+    };
+    dlg.DoModal(IDD_TEST_BIGDLG, Instance(), nullptr);
+    EXPECT_EQ(L"Send", left);
+    EXPECT_EQ(L"Menu", right);
+    EXPECT_EQ((std::vector<int>{1}), keys);
+}
+
+TEST(BigDlg, InputPanelAndScreenChanges)
+{
+    SipShowIM(SIPF_ON);
+    CTestBigDlg dlg;
+    bool sipAfterInit = true;
+    int afterSipUp = -1, afterSipDown = -1, afterReset = -1, afterOther = -1;
+    bool recordUp = false, recordDown = true;
+    DWORD recordSize = 0;
+    dlg.script = [&](CTestBigDlg& d) {
+        sipAfterInit = ZavShellIsSipUp() != FALSE;
+        recordSize = d.RecordSize();
+        int base = d.screenChanges;
+        SipShowIM(SIPF_ON);
+        afterSipUp = d.screenChanges - base;
+        recordUp = d.RecordSaysSipUp();
+        SipShowIM(SIPF_OFF);
+        afterSipDown = d.screenChanges - base;
+        recordDown = d.RecordSaysSipUp();
+        SendMessageW(d.Handle(), WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);
+        afterReset = d.screenChanges - base;
+        SendMessageW(d.Handle(), WM_SETTINGCHANGE, SPI_SETWORKAREA, 0);
+        afterOther = d.screenChanges - base;
+        ::EndDialog(d.Handle(), IDCANCEL);
+    };
+    dlg.DoModal(IDD_TEST_BIGDLG, Instance(), nullptr);
+    EXPECT_FALSE(sipAfterInit);
+    EXPECT_EQ(12u, recordSize);
+    EXPECT_EQ(1, afterSipUp);
+    EXPECT_TRUE(recordUp);
+    EXPECT_EQ(2, afterSipDown);
+    EXPECT_FALSE(recordDown);
+    EXPECT_EQ(3, afterReset);
+    EXPECT_EQ(3, afterOther);
+    ASSERT_FALSE(dlg.activations.empty());
+    EXPECT_NE(0, dlg.activations.front());
+}
+
+TEST(Shell, EntriesByNameAndNumber)
+{
+    HMODULE shell = LoadLibraryW(L"aygshell.dll");
+    ASSERT_NE(nullptr, shell);
+    const char* names[] = {"SHInitDialog", "SHCreateMenuBar", "SHEnableSoftkey", "SHHandleWMActivate",
+                           "SHHandleWMSettingChange", "SHFullScreen", "SHInitExtraControls", "SHRecognizeGesture",
+                           "SipShowIM"};
+    for (const char* name : names)
+        EXPECT_NE(nullptr, GetProcAddress(shell, name)) << name;
+    EXPECT_EQ(reinterpret_cast<void*>(GetProcAddress(shell, "SHRecognizeGesture")),
+              reinterpret_cast<void*>(GetProcAddress(shell, reinterpret_cast<LPCSTR>(40))));
+    FreeLibrary(shell);
+
+    Host host(600, 420, 100, 100);
+    EXPECT_TRUE(SHFullScreen(host.hwnd(), SHFS_HIDETASKBAR | SHFS_HIDESTARTICON));
+    EXPECT_EQ(static_cast<DWORD>(SHFS_HIDETASKBAR | SHFS_HIDESTARTICON), ZavShellGetFullScreenState() & 0x33);
+    EXPECT_TRUE(SHFullScreen(host.hwnd(), SHFS_SHOWTASKBAR | SHFS_SHOWSTARTICON));
+    EXPECT_EQ(static_cast<DWORD>(SHFS_SHOWTASKBAR | SHFS_SHOWSTARTICON), ZavShellGetFullScreenState() & 0x33);
+    EXPECT_FALSE(SHFullScreen(nullptr, SHFS_HIDETASKBAR));
+
+    // No button held: no gesture.
+    SHRGINFO gesture = {sizeof(gesture), host.hwnd(), {5, 5}, SHRG_RETURNCMD};
+    EXPECT_EQ(0u, SHRecognizeGesture(&gesture));
+    EXPECT_TRUE(SHInitExtraControls());
+}
+
+TEST(Shell, MenuBarFromAMenuHandleLeavesAPlainWindowAlone)
+{
+    Host host(600, 420, 120, 150);
+    HMENU menu = CreateMenu();
+    AppendMenuW(menu, MF_STRING, 0x8037, L"L");
+    HMENU popup = CreatePopupMenu();
+    AppendMenuW(popup, MF_STRING, 500, L"Item");
+    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), L"R");
+    MENUITEMINFOW mii = {};
+    mii.cbSize = sizeof(mii);
+    mii.fMask = MIIM_ID;
+    mii.wID = 0x8039;
+    SetMenuItemInfoW(menu, 1, TRUE, &mii);
+
+    RECT before = WindowRectOf(host.hwnd());
+    SHMENUBARINFO info = {};
+    info.cbSize = sizeof(info);
+    info.hwndParent = host.hwnd();
+    info.dwFlags = SHCMBF_HMENU | SHCMBF_HIDESIPBUTTON;
+    info.nToolBarId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(menu));
+    info.hInstRes = Instance();
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    ASSERT_NE(nullptr, info.hwndMB);
+    RECT after = WindowRectOf(host.hwnd());
+    EXPECT_TRUE(EqualRect(&before, &after));
+    EXPECT_EQ(2, SendMessageW(info.hwndMB, TB_BUTTONCOUNT, 0, 0));
+    EXPECT_EQ(0x8037, UI::CZavWMUI_BigDlg::GetSoftKeyId(info.hwndMB, UI::CZavWMUI_BigDlg::ESoftKeyLeft));
+    EXPECT_EQ(0x8039, UI::CZavWMUI_BigDlg::GetSoftKeyId(info.hwndMB, UI::CZavWMUI_BigDlg::ESoftKeyRight));
+    UI::CZavWMUI_BigDlg::SetSoftKeyCap(info.hwndMB, 0x8039, L"");
+    EXPECT_EQ(L"", CaptionOf(info.hwndMB, 0x8039));
+    EXPECT_EQ(L"L", CaptionOf(info.hwndMB, 0x8037));
+    EXPECT_EQ(1, SendMessageW(info.hwndMB, TB_COMMANDTOINDEX, 0x8039, 0));
+
+    // Hidden with its window, shown with it again.
+    ShowWindow(host.hwnd(), SW_HIDE);
+    EXPECT_FALSE(IsWindowVisible(info.hwndMB));
+    ShowWindow(host.hwnd(), SW_SHOWNA);
+    EXPECT_TRUE(IsWindowVisible(info.hwndMB));
+    DestroyMenu(menu);
+
+    SHMENUBARINFO missing = info;
+    missing.dwFlags = 0;
+    missing.nToolBarId = 4321;
+    EXPECT_FALSE(SHCreateMenuBar(&missing));
+}
