@@ -16,6 +16,9 @@ const wchar_t kPropFlags[] = L"ZavShell.InitFlags";
 const wchar_t kPropBar[] = L"ZavShell.MenuBar";
 const wchar_t kPropTitle[] = L"ZavShell.TitleButton";
 const UINT_PTR kSubclassId = 0x5A56;
+// Like the device's navigation and soft-key bars, the shell's windows stay in front of every
+// ordinary window; a later dialog's are in front of an earlier one's.
+const DWORD kShellExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
 // Marks a window that went through SHInitDialog even with no flags.
 const DWORD kFlagInitialised = 0x80000000;
 
@@ -542,7 +545,7 @@ BOOL WINAPI SHInitDialog(SHINITDLGINFO* info)
     int command = (flags & SHIDIF_DONEBUTTON) ? IDOK : ((flags & SHIDIF_CANCELBUTTON) ? IDCANCEL : 0);
     if (command && !GetPropW(dlg, kPropTitle))
     {
-        HWND button = CreateWindowExW(WS_EX_TOOLWINDOW, ZAVSHELL_TITLEBUTTON_CLASS, command == IDOK ? L"ok" : L"X",
+        HWND button = CreateWindowExW(kShellExStyle, ZAVSHELL_TITLEBUTTON_CLASS, command == IDOK ? L"ok" : L"X",
                                       WS_POPUP, 0, 0, 1, 1, dlg, nullptr, s_hInstance, nullptr);
         if (!button)
             return FALSE;
@@ -576,7 +579,7 @@ BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* info)
         if (!menu)
             return FALSE;
     }
-    HWND bar = CreateWindowExW(WS_EX_TOOLWINDOW, ZAVSHELL_MENUBAR_CLASS, L"", WS_POPUP, 0, 0, 1, 1,
+    HWND bar = CreateWindowExW(kShellExStyle, ZAVSHELL_MENUBAR_CLASS, L"", WS_POPUP, 0, 0, 1, 1,
                                info->hwndParent, nullptr, s_hInstance, nullptr);
     if (!bar)
     {

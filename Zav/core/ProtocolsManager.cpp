@@ -14,8 +14,6 @@ namespace Services
 namespace
 {
 
-const ZAV_GUID kMakerXmpp = {0x97573E1B, 0x25C2, 0x4222, {0xA5, 0xE3, 0xC2, 0xCC, 0x54, 0x0F, 0x0A, 0xDE}};
-const ZAV_GUID kUvo = {0xBB11FAAD, 0x81A3, 0x4CD4, {0x91, 0x3B, 0x39, 0xDD, 0xA8, 0x9C, 0xF3, 0x40}};
 
 const wchar_t* const kEventNames[] = {
     BusName::InitStatusInfo, BusName::Added, BusName::Deleted, BusName::Moved, BusName::AccountChanged, BusName::StatusChanged,
@@ -27,6 +25,8 @@ bool IsCallFailure(unsigned int result)
 {
     return result == BUS_TIMEOUT || result == BUS_NOT_REGISTERED || result == BUS_EXCEPTION;
 }
+
+const wchar_t kAccountsData[] = L"Accounts data";
 
 // Account ids: one counter for the whole run, never reused.
 unsigned int s_nNextAccountId = 0x10000001;
@@ -123,13 +123,13 @@ CProtocolsManager::~CProtocolsManager()
 
 bool CProtocolsManager::CompareProtocolGuids(const ZAV_GUID& a, const ZAV_GUID& b)
 {
-    if (a == kMakerXmpp)
+    if (a == GUID_ProtoJabberMaker)
         return true;
-    if (b == kMakerXmpp)
+    if (b == GUID_ProtoJabberMaker)
         return false;
-    if (a == kUvo)
+    if (a == GUID_ProtoUvo)
         return true;
-    if (b == kUvo)
+    if (b == GUID_ProtoUvo)
         return false;
     return a < b;
 }
@@ -367,7 +367,7 @@ void CProtocolsManager::LoadAccounts()
     CSettingsStore* store = static_cast<CSettingsStore*>(m_pBus->GetService(GUID_SettingsStore));
     if (!store)
         return;
-    const CZavString key(L"Accounts data");
+    const CZavString key(kAccountsData);
     unsigned int size = 0;
     if (!store->GetSize(GUID_ProtocolsManager, key, &size) || size == 0 || size > kMaxSettingsBlob)
         return;
@@ -440,16 +440,11 @@ void CProtocolsManager::SaveAccounts(const CZavArray<AccountRecord>& accounts)
     // Kept records return to their old places as far as the list reaches.
     CPropertyList merged;
     int next = 0;
-    int written = 0;
     for (int k = 0; k < kept.GetCount(); ++k)
     {
-        while (written < kept[k].position && next < list.GetCount())
-        {
+        while (merged.GetCount() < kept[k].position && next < list.GetCount())
             merged.Add(list.GetAt(next++));
-            ++written;
-        }
         merged.Add(kept[k].record);
-        ++written;
     }
     while (next < list.GetCount())
         merged.Add(list.GetAt(next++));
@@ -458,8 +453,8 @@ void CProtocolsManager::SaveAccounts(const CZavArray<AccountRecord>& accounts)
     unsigned char* blob = new (std::nothrow) unsigned char[total ? total : 1];
     if (!blob)
         return;
-    unsigned int written2 = total ? merged.Serialize(blob, total) : 0;
-    store->SetBlob(GUID_ProtocolsManager, CZavString(L"Accounts data"), blob, &written2);
+    unsigned int size = total ? merged.Serialize(blob, total) : 0;
+    store->SetBlob(GUID_ProtocolsManager, CZavString(kAccountsData), blob, &size);
     delete[] blob;
 }
 

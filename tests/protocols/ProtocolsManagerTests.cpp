@@ -232,7 +232,9 @@ TEST_F(ProtocolsManagerTest, PropertiesOfExactSize)
         EXPECT_EQ(c.asByte, m_pm->GetAccountByte(id, Z(c.name), &b)) << c.name;
         EXPECT_EQ(c.asByte, m_pm->GetAccountBool(id, Z(c.name), &flag)) << c.name;
         if (!c.asDword)
+        {
             EXPECT_EQ(99u, d) << c.name;
+        }
         unsigned int size = 0;
         EXPECT_TRUE(m_pm->GetAccountPropertySize(id, Z(c.name), &size));
         EXPECT_EQ(c.size, size) << c.name;

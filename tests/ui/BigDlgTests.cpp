@@ -220,9 +220,18 @@ TEST(BigDlg, FillsTheWorkAreaAboveItsBar)
         Pump();
         dlgRect = WindowRectOf(d.Handle());
         barRect = WindowRectOf(d.Menu());
-        titleRect = WindowRectOf(FindOwned(d.Handle(), ZAVSHELL_TITLEBUTTON_CLASS));
+        HWND title = FindOwned(d.Handle(), ZAVSHELL_TITLEBUTTON_CLASS);
+        titleRect = WindowRectOf(title);
         ClientToScreen(d.Handle(), &client);
         EXPECT_TRUE(IsWindowVisible(d.Menu()));
+        EXPECT_TRUE(IsWindowVisible(title));
+        // Both shell windows are in front of the dialog: what is at their centres is theirs.
+        for (HWND shellWnd : {title, d.Menu()})
+        {
+            RECT rc = WindowRectOf(shellWnd);
+            POINT centre = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+            EXPECT_EQ(shellWnd, WindowFromPoint(centre)) << TextOf(shellWnd);
+        }
         ::EndDialog(d.Handle(), IDCANCEL);
     };
     dlg.DoModal(IDD_TEST_BIGDLG, Instance(), nullptr);

@@ -1,8 +1,35 @@
 // Helpers of the window tests: a visible host window, message pumping and pixel reading.
 #include "UiTestUtil.h"
+#include <gtest/gtest.h>
 
 namespace UiTest
 {
+
+namespace
+{
+// Every window of the tests lives on a desktop of its own: Wine makes it a virtual desktop,
+// so no test waits on a window manager and no other process's windows are in the way.
+class CDesktopEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        HKEY key;
+        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE,
+                            nullptr, &key, nullptr) == ERROR_SUCCESS)
+        {
+            const wchar_t size[] = L"1024x768";
+            RegSetValueExW(key, L"ZavUiTests", 0, REG_SZ, reinterpret_cast<const BYTE*>(size), sizeof(size));
+            RegCloseKey(key);
+        }
+        HDESK desktop = CreateDesktopW(L"ZavUiTests", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        ASSERT_NE(nullptr, desktop);
+        ASSERT_TRUE(SetThreadDesktop(desktop));
+    }
+};
+
+testing::Environment* const s_desktop = testing::AddGlobalTestEnvironment(new CDesktopEnvironment);
+} // namespace
 
 void Pump()
 {
