@@ -19,6 +19,8 @@ const UINT_PTR kSubclassId = 0x5A56;
 // Like the device's navigation and soft-key bars, the shell's windows stay in front of every
 // ordinary window; a later dialog's are in front of an earlier one's.
 const DWORD kShellExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
+// Posted to a shell window once its owner is shown or activated.
+const UINT kRestackMessage = WM_APP + 0x5A;
 // Marks a window that went through SHInitDialog even with no flags.
 const DWORD kFlagInitialised = 0x80000000;
 
@@ -67,6 +69,22 @@ void FillGradient(HDC dc, const RECT& rc, COLORREF top, COLORREF bottom)
         FillRect(dc, &line, brush);
         DeleteObject(brush);
     }
+}
+
+// The display may stack an owner that was raised on activation in front of the shell window
+// (the window order says otherwise); showing the shell window again puts it in front.
+void PostRestack(HWND hwnd)
+{
+    if (hwnd)
+        PostMessageW(hwnd, kRestackMessage, 0, 0);
+}
+
+void Restack(HWND hwnd)
+{
+    if (!IsWindowVisible(hwnd))
+        return;
+    ShowWindow(hwnd, SW_HIDE);
+    ShowWindow(hwnd, SW_SHOWNA);
 }
 
 // ---- Soft-key bar ----
@@ -230,6 +248,9 @@ LRESULT CALLBACK BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg)
     {
+    case kRestackMessage:
+        Restack(hwnd);
+        return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_ERASEBKGND:
@@ -357,6 +378,9 @@ LRESULT CALLBACK TitleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg)
     {
+    case kRestackMessage:
+        Restack(hwnd);
+        return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_ERASEBKGND:
@@ -487,7 +511,14 @@ LRESULT CALLBACK OwnerSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         {
             ShowOwned(title, true);
             ShowOwned(bar, true);
+            PostRestack(title);
+            PostRestack(bar);
         }
+    }
+    else if (msg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE)
+    {
+        PostRestack(static_cast<HWND>(GetPropW(hwnd, kPropTitle)));
+        PostRestack(static_cast<HWND>(GetPropW(hwnd, kPropBar)));
     }
     return result;
 }

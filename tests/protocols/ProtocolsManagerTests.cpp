@@ -717,6 +717,22 @@ TEST_F(ProtocolsManagerTest, AccountsDataIsWrittenAtShutDownAndRestored)
     EXPECT_EQ(withUnknown, StoredBlob(m_store, GUID_ProtocolsManager, L"Accounts data"));
 }
 
+// Mended: an account that cannot be created at start-up keeps its saved record.
+TEST_F(ProtocolsManagerTest, AccountThatCannotBeCreatedKeepsItsRecord)
+{
+    DestroyManager();
+    std::vector<unsigned char> blob =
+        RecordBytes("{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}", RecordBytes("Name", Utf8(L"dave")));
+    unsigned int size = static_cast<unsigned int>(blob.size());
+    m_store->SetBlob(GUID_ProtocolsManager, Z(L"Accounts data"), blob.data(), &size);
+    m_pm = new CProtocolsManager(m_bus);
+    Plugin().refuseCreate(1);
+    Loaded();
+    EXPECT_EQ(0u, m_pm->GetAccountCount());
+    DestroyManager();
+    EXPECT_EQ(blob, StoredBlob(m_store, GUID_ProtocolsManager, L"Accounts data"));
+}
+
 // Mended: sizes read from "Accounts data" are checked before they are used.
 TEST_F(ProtocolsManagerTest, DamagedAccountsDataCreatesNothing)
 {

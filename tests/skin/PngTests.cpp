@@ -10,7 +10,7 @@ using namespace SkinTest;
 
 namespace
 {
-struct PngSpec
+struct PngFixture
 {
     int width, height, colorType, depth;
     std::vector<unsigned char> pixels;   // rows back to back, packed as libpng wants them
@@ -26,7 +26,7 @@ void WriteData(png_structp png, png_bytep data, png_size_t length)
 
 void FlushData(png_structp) {}
 
-bool WritePng(const std::wstring& path, const PngSpec& spec)
+bool WritePng(const std::wstring& path, const PngFixture& fixture)
 {
     FILE* file = _wfopen(path.c_str(), L"wb");
     if (!file)
@@ -40,29 +40,29 @@ bool WritePng(const std::wstring& path, const PngSpec& spec)
         return false;
     }
     png_set_write_fn(png, file, WriteData, FlushData);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colorType,
-                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, fixture.width, fixture.height, fixture.depth, fixture.colorType,
+                 fixture.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    if (!spec.palette.empty())
-        png_set_PLTE(png, info, spec.palette.data(), static_cast<int>(spec.palette.size()));
-    if (!spec.trns.empty())
+    if (!fixture.palette.empty())
+        png_set_PLTE(png, info, fixture.palette.data(), static_cast<int>(fixture.palette.size()));
+    if (!fixture.trns.empty())
     {
-        if (spec.colorType == PNG_COLOR_TYPE_PALETTE)
-            png_set_tRNS(png, info, spec.trns.data(), static_cast<int>(spec.trns.size()), nullptr);
+        if (fixture.colorType == PNG_COLOR_TYPE_PALETTE)
+            png_set_tRNS(png, info, fixture.trns.data(), static_cast<int>(fixture.trns.size()), nullptr);
         else
         {
             png_color_16 colour = {};
-            colour.gray = colour.red = spec.trns[0];
-            colour.green = spec.trns.size() > 1 ? spec.trns[1] : 0;
-            colour.blue = spec.trns.size() > 2 ? spec.trns[2] : 0;
+            colour.gray = colour.red = fixture.trns[0];
+            colour.green = fixture.trns.size() > 1 ? fixture.trns[1] : 0;
+            colour.blue = fixture.trns.size() > 2 ? fixture.trns[2] : 0;
             png_set_tRNS(png, info, nullptr, 0, &colour);
         }
     }
     png_write_info(png, info);
-    size_t rowBytes = spec.pixels.size() / spec.height;
-    std::vector<png_bytep> rows(spec.height);
-    for (int r = 0; r < spec.height; ++r)
-        rows[r] = const_cast<png_bytep>(spec.pixels.data() + r * rowBytes);
+    size_t rowBytes = fixture.pixels.size() / fixture.height;
+    std::vector<png_bytep> rows(fixture.height);
+    for (int r = 0; r < fixture.height; ++r)
+        rows[r] = const_cast<png_bytep>(fixture.pixels.data() + r * rowBytes);
     png_write_image(png, rows.data());
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
@@ -71,9 +71,9 @@ bool WritePng(const std::wstring& path, const PngSpec& spec)
 }
 
 // Two pixels in one row, unless the case says otherwise.
-PngSpec Spec(int colorType, int depth, std::vector<unsigned char> pixels)
+PngFixture Fixture(int colorType, int depth, std::vector<unsigned char> pixels)
 {
-    PngSpec s = { 2, 1, colorType, depth, pixels, {}, {}, false };
+    PngFixture s = { 2, 1, colorType, depth, pixels, {}, {}, false };
     return s;
 }
 
@@ -86,41 +86,41 @@ DWORD Bgra(int b, int g, int r, int a)
 TEST(PngDecode, EveryColourTypeAndDepthBecomesPremultipliedBgra)
 {
     CTempFolder folder(L"PngTest");
-    struct Case { const char* what; PngSpec spec; DWORD second; };
+    struct Case { const char* what; PngFixture fixture; DWORD second; };
     std::vector<Case> cases = {
-        { "RGBA 8", Spec(PNG_COLOR_TYPE_RGBA, 8, { 0, 0, 0, 255, 200, 100, 50, 128 }), Bgra(25, 50, 100, 128) },
-        { "RGBA 16", Spec(PNG_COLOR_TYPE_RGBA, 16, { 0, 0, 0, 0, 0, 0, 255, 255, 200, 200, 100, 100, 50, 50, 128, 128 }),
+        { "RGBA 8", Fixture(PNG_COLOR_TYPE_RGBA, 8, { 0, 0, 0, 255, 200, 100, 50, 128 }), Bgra(25, 50, 100, 128) },
+        { "RGBA 16", Fixture(PNG_COLOR_TYPE_RGBA, 16, { 0, 0, 0, 0, 0, 0, 255, 255, 200, 200, 100, 100, 50, 50, 128, 128 }),
           Bgra(25, 50, 100, 128) },
-        { "RGB 8", Spec(PNG_COLOR_TYPE_RGB, 8, { 0, 0, 0, 10, 20, 30 }), Bgra(30, 20, 10, 255) },
-        { "RGB 16", Spec(PNG_COLOR_TYPE_RGB, 16, { 0, 0, 0, 0, 0, 0, 10, 10, 20, 20, 30, 30 }), Bgra(30, 20, 10, 255) },
-        { "grey 8", Spec(PNG_COLOR_TYPE_GRAY, 8, { 0, 77 }), Bgra(77, 77, 77, 255) },
-        { "grey 16", Spec(PNG_COLOR_TYPE_GRAY, 16, { 0, 0, 77, 77 }), Bgra(77, 77, 77, 255) },
-        { "grey 1", Spec(PNG_COLOR_TYPE_GRAY, 1, { 0x40 }), Bgra(255, 255, 255, 255) },
-        { "grey 2", Spec(PNG_COLOR_TYPE_GRAY, 2, { 0x20 }), Bgra(170, 170, 170, 255) },
-        { "grey 4", Spec(PNG_COLOR_TYPE_GRAY, 4, { 0x0A }), Bgra(170, 170, 170, 255) },
-        { "grey+alpha 8", Spec(PNG_COLOR_TYPE_GRAY_ALPHA, 8, { 0, 255, 100, 51 }), Bgra(20, 20, 20, 51) },
-        { "grey+alpha 16", Spec(PNG_COLOR_TYPE_GRAY_ALPHA, 16, { 0, 0, 255, 255, 100, 100, 51, 51 }),
+        { "RGB 8", Fixture(PNG_COLOR_TYPE_RGB, 8, { 0, 0, 0, 10, 20, 30 }), Bgra(30, 20, 10, 255) },
+        { "RGB 16", Fixture(PNG_COLOR_TYPE_RGB, 16, { 0, 0, 0, 0, 0, 0, 10, 10, 20, 20, 30, 30 }), Bgra(30, 20, 10, 255) },
+        { "grey 8", Fixture(PNG_COLOR_TYPE_GRAY, 8, { 0, 77 }), Bgra(77, 77, 77, 255) },
+        { "grey 16", Fixture(PNG_COLOR_TYPE_GRAY, 16, { 0, 0, 77, 77 }), Bgra(77, 77, 77, 255) },
+        { "grey 1", Fixture(PNG_COLOR_TYPE_GRAY, 1, { 0x40 }), Bgra(255, 255, 255, 255) },
+        { "grey 2", Fixture(PNG_COLOR_TYPE_GRAY, 2, { 0x20 }), Bgra(170, 170, 170, 255) },
+        { "grey 4", Fixture(PNG_COLOR_TYPE_GRAY, 4, { 0x0A }), Bgra(170, 170, 170, 255) },
+        { "grey+alpha 8", Fixture(PNG_COLOR_TYPE_GRAY_ALPHA, 8, { 0, 255, 100, 51 }), Bgra(20, 20, 20, 51) },
+        { "grey+alpha 16", Fixture(PNG_COLOR_TYPE_GRAY_ALPHA, 16, { 0, 0, 255, 255, 100, 100, 51, 51 }),
           Bgra(20, 20, 20, 51) },
     };
-    PngSpec palette = Spec(PNG_COLOR_TYPE_PALETTE, 8, { 0, 1 });
+    PngFixture palette = Fixture(PNG_COLOR_TYPE_PALETTE, 8, { 0, 1 });
     palette.palette = { { 9, 9, 9 }, { 1, 2, 3 } };
     cases.push_back({ "palette 8", palette, Bgra(3, 2, 1, 255) });
-    PngSpec paletteAlpha = Spec(PNG_COLOR_TYPE_PALETTE, 8, { 0, 2 });
+    PngFixture paletteAlpha = Fixture(PNG_COLOR_TYPE_PALETTE, 8, { 0, 2 });
     paletteAlpha.palette = { { 9, 9, 9 }, { 1, 2, 3 }, { 200, 100, 50 } };
     paletteAlpha.trns = { 0, 255, 128 };
     cases.push_back({ "palette 8 with transparency", paletteAlpha, Bgra(25, 50, 100, 128) });
-    PngSpec palette2 = Spec(PNG_COLOR_TYPE_PALETTE, 2, { 0x30 });   // indices 0, 3
+    PngFixture palette2 = Fixture(PNG_COLOR_TYPE_PALETTE, 2, { 0x30 });   // indices 0, 3
     palette2.palette = { { 0, 0, 0 }, { 0, 0, 0 }, { 0, 0, 0 }, { 40, 50, 60 } };
     palette2.trns = { 0 };
     cases.push_back({ "palette 2 with partial transparency", palette2, Bgra(60, 50, 40, 255) });
-    PngSpec greyKey = Spec(PNG_COLOR_TYPE_GRAY, 8, { 0, 77 });
+    PngFixture greyKey = Fixture(PNG_COLOR_TYPE_GRAY, 8, { 0, 77 });
     greyKey.trns = { 77 };
     cases.push_back({ "grey 8 with a transparent value", greyKey, Bgra(0, 0, 0, 0) });
 
     for (size_t i = 0; i < cases.size(); ++i)
     {
         std::wstring path = folder / (L"case" + std::to_wstring(i) + L".png");
-        ASSERT_TRUE(WritePng(path, cases[i].spec)) << cases[i].what;
+        ASSERT_TRUE(WritePng(path, cases[i].fixture)) << cases[i].what;
         CPngImage image(path.c_str());
         ASSERT_NE(nullptr, image.GetBitmap()) << cases[i].what;
         EXPECT_EQ(2, image.GetWidth()) << cases[i].what;
@@ -133,16 +133,16 @@ TEST(PngDecode, RowsAreUprightAndInterlacedFilesDecode)
 {
     CTempFolder folder(L"PngRows");
     const int n = 9;
-    PngSpec spec = { n, n, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, true };
+    PngFixture fixture = { n, n, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, true };
     for (int y = 0; y < n; ++y)
         for (int x = 0; x < n; ++x)
         {
-            spec.pixels.push_back(static_cast<unsigned char>(x * 20));
-            spec.pixels.push_back(static_cast<unsigned char>(y * 20));
-            spec.pixels.push_back(7);
+            fixture.pixels.push_back(static_cast<unsigned char>(x * 20));
+            fixture.pixels.push_back(static_cast<unsigned char>(y * 20));
+            fixture.pixels.push_back(7);
         }
     std::wstring path = folder / L"adam7.png";
-    ASSERT_TRUE(WritePng(path, spec));
+    ASSERT_TRUE(WritePng(path, fixture));
     CPngImage image(path.c_str());
     ASSERT_NE(nullptr, image.GetBitmap());
     for (int y = 0; y < n; ++y)
@@ -159,9 +159,9 @@ TEST(PngDecode, RowsAreUprightAndInterlacedFilesDecode)
 TEST(PngDecode, BadFilesGiveAnImageWithoutBitmap)
 {
     CTempFolder folder(L"PngBad");
-    PngSpec spec = { 4, 4, PNG_COLOR_TYPE_RGBA, 8, std::vector<unsigned char>(64, 200), {}, {}, false };
+    PngFixture fixture = { 4, 4, PNG_COLOR_TYPE_RGBA, 8, std::vector<unsigned char>(64, 200), {}, {}, false };
     std::wstring good = folder / L"good.png";
-    ASSERT_TRUE(WritePng(good, spec));
+    ASSERT_TRUE(WritePng(good, fixture));
     unsigned int size = 0;
     unsigned char* bytes = ReadWholeFile(good.c_str(), &size);
     ASSERT_NE(nullptr, bytes);
@@ -189,9 +189,9 @@ TEST(PngDecode, BadFilesGiveAnImageWithoutBitmap)
 TEST(PngDecode, WidePathsOpen)
 {
     CTempFolder folder(L"Скин ☺");
-    PngSpec spec = Spec(PNG_COLOR_TYPE_RGB, 8, { 1, 2, 3, 4, 5, 6 });
+    PngFixture fixture = Fixture(PNG_COLOR_TYPE_RGB, 8, { 1, 2, 3, 4, 5, 6 });
     std::wstring path = folder / L"значок.png";
-    ASSERT_TRUE(WritePng(path, spec));
+    ASSERT_TRUE(WritePng(path, fixture));
     CPngImage image(path.c_str());
     EXPECT_NE(nullptr, image.GetBitmap());
     EXPECT_EQ(Bgra(6, 5, 4, 255), image.GetPixel(1, 0));
@@ -201,8 +201,8 @@ TEST(PngDraw, StretchBlendsAndTileRepeatsWithoutAlpha)
 {
     CTempFolder folder(L"PngDraw");
     std::wstring path = folder / L"half.png";
-    PngSpec spec = { 1, 1, PNG_COLOR_TYPE_RGBA, 8, { 200, 100, 50, 128 }, {}, {}, false };
-    ASSERT_TRUE(WritePng(path, spec));
+    PngFixture fixture = { 1, 1, PNG_COLOR_TYPE_RGBA, 8, { 200, 100, 50, 128 }, {}, {}, false };
+    ASSERT_TRUE(WritePng(path, fixture));
     CPngImage image(path.c_str());
 
     BITMAPINFO bmi = {};
