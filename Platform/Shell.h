@@ -1,8 +1,8 @@
 // The Windows Mobile shell (AYGSHELL) calls of the system, written for the desktop.
 // They live in our own aygshell.dll, so code that binds them by name or number needs no change.
 // On the desktop the device's screen is the work area of a device-sized Wine desktop; the
-// navigation bar's Done/Cancel control sits in the dialog's own caption, the soft-key bar is
-// a window of its own along the bottom of the work area.
+// navigation bar's Done/Cancel control is drawn in the dialog's own caption, the soft-key bar
+// is a window of its own along the bottom of the work area.
 #pragma once
 #include <windows.h>
 
@@ -12,9 +12,8 @@
 #define ZAVSHELL_API extern "C" __declspec(dllimport)
 #endif
 
-// Window classes of the shell's own windows (tests find them by these names).
+// Window class of the soft-key bar.
 #define ZAVSHELL_MENUBAR_CLASS L"menu_worker"
-#define ZAVSHELL_TITLEBUTTON_CLASS L"ZavShellTitleButton"
 
 // ---- Dialog initialisation ----
 struct SHINITDLGINFO
@@ -128,6 +127,9 @@ ZAVSHELL_API BOOL WINAPI SipShowIM(DWORD flags);
 
 // Desktop-only queries of what the device would show.
 ZAVSHELL_API BOOL WINAPI ZavShellIsSipUp();
+// The caption control SHInitDialog added: IDOK ("ok"), IDCANCEL ("X") or 0 for none, and
+// where it is on the screen.
+ZAVSHELL_API int WINAPI ZavShellGetTitleButton(HWND window, RECT* screenRect);
 ZAVSHELL_API DWORD WINAPI ZavShellGetFullScreenState();
 // Height of the soft-key bar at the screen's resolution.
 ZAVSHELL_API int WINAPI ZavShellGetMenuBarHeight();

@@ -11,16 +11,16 @@ bool s_bSipUp = false;
 DWORD s_dwFullScreen = 0;
 bool s_bTrayHidden = false;
 
-// Window properties that tie a shell-initialised window to its shell windows.
+// Window properties of a shell-initialised window: its flags, its bar, its caption control.
 const wchar_t kPropFlags[] = L"ZavShell.InitFlags";
 const wchar_t kPropBar[] = L"ZavShell.MenuBar";
 const wchar_t kPropTitle[] = L"ZavShell.TitleButton";
 const UINT_PTR kSubclassId = 0x5A56;
-// Like the device's navigation and soft-key bars, the shell's windows stay in front of every
-// ordinary window; a later dialog's are in front of an earlier one's.
+// Like the device's soft-key bar, the bar stays in front of every ordinary window; a later
+// dialog's in front of an earlier one's.
 const DWORD kShellExStyle = WS_EX_TOOLWINDOW | WS_EX_TOPMOST;
-// Posted to a shell window once its owner is shown or activated.
-const UINT kRestackMessage = WM_APP + 0x5A;
+// Hit-test code of the caption's Done/Cancel control (unused by the default procedure).
+const LRESULT kHitTitleButton = HTOBJECT;
 // Marks a window that went through SHInitDialog even with no flags.
 const DWORD kFlagInitialised = 0x80000000;
 
@@ -36,6 +36,12 @@ int ScreenDpi()
 int Scale(int value)
 {
     return (value * ScreenDpi() + 48) / 96;
+}
+
+// The device's soft-key bar is 26 pixels high at 96 dpi.
+int BarHeight()
+{
+    return Scale(26);
 }
 
 RECT WorkArea()
@@ -69,22 +75,6 @@ void FillGradient(HDC dc, const RECT& rc, COLORREF top, COLORREF bottom)
         FillRect(dc, &line, brush);
         DeleteObject(brush);
     }
-}
-
-// The display may stack an owner that was raised on activation in front of the shell window
-// (the window order says otherwise); showing the shell window again puts it in front.
-void PostRestack(HWND hwnd)
-{
-    if (hwnd)
-        PostMessageW(hwnd, kRestackMessage, 0, 0);
-}
-
-void Restack(HWND hwnd)
-{
-    if (!IsWindowVisible(hwnd))
-        return;
-    ShowWindow(hwnd, SW_HIDE);
-    ShowWindow(hwnd, SW_SHOWNA);
 }
 
 // ---- Soft-key bar ----
@@ -248,9 +238,6 @@ LRESULT CALLBACK BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         return DefWindowProcW(hwnd, msg, wParam, lParam);
     switch (msg)
     {
-    case kRestackMessage:
-        Restack(hwnd);
-        return 0;
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATE;
     case WM_ERASEBKGND:
@@ -326,107 +313,29 @@ LRESULT CALLBACK BarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 void PlaceBar(HWND bar)
 {
     RECT wa = WorkArea();
-    int height = Scale(26);
+    int height = BarHeight();
     SetWindowPos(bar, nullptr, wa.left, wa.bottom - height, wa.right - wa.left, height,
                  SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 // ---- Caption Done / Cancel control ----
+// Drawn into the owner's caption, left of its close box, after the caption itself is drawn.
 
 struct TitleButton
 {
-    HWND owner;
     int command;
     bool pressed;
     HFONT font;
 };
 
-TitleButton* TitleOf(HWND button)
+TitleButton* TitleOf(HWND owner)
 {
-    return reinterpret_cast<TitleButton*>(GetWindowLongPtrW(button, GWLP_USERDATA));
+    return static_cast<TitleButton*>(GetPropW(owner, kPropTitle));
 }
 
-void PaintTitle(HWND hwnd, TitleButton* tb, HDC dc)
-{
-    RECT rc;
-    GetClientRect(hwnd, &rc);
-    if (tb->pressed)
-        FillGradient(dc, rc, RGB(20, 60, 140), RGB(70, 120, 200));
-    else
-        FillGradient(dc, rc, RGB(70, 120, 200), RGB(20, 60, 140));
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
-    HPEN oldPen = static_cast<HPEN>(SelectObject(dc, pen));
-    HBRUSH oldBrush = static_cast<HBRUSH>(SelectObject(dc, GetStockObject(NULL_BRUSH)));
-    int round = Scale(6);
-    RoundRect(dc, rc.left, rc.top, rc.right, rc.bottom, round, round);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
-    wchar_t text[8] = {};
-    GetWindowTextW(hwnd, text, 8);
-    HFONT oldFont = static_cast<HFONT>(SelectObject(dc, tb->font));
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    DrawTextW(dc, text, -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
-    SelectObject(dc, oldFont);
-}
-
-LRESULT CALLBACK TitleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    TitleButton* tb = TitleOf(hwnd);
-    if (!tb)
-        return DefWindowProcW(hwnd, msg, wParam, lParam);
-    switch (msg)
-    {
-    case kRestackMessage:
-        Restack(hwnd);
-        return 0;
-    case WM_MOUSEACTIVATE:
-        return MA_NOACTIVATE;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT:
-    {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        PaintTitle(hwnd, tb, dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_LBUTTONDOWN:
-        tb->pressed = true;
-        SetCapture(hwnd);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_LBUTTONUP:
-    {
-        bool pressed = tb->pressed;
-        tb->pressed = false;
-        if (GetCapture() == hwnd)
-            ReleaseCapture();
-        InvalidateRect(hwnd, nullptr, FALSE);
-        RECT rc;
-        GetClientRect(hwnd, &rc);
-        POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        if (pressed && PtInRect(&rc, pt))
-            PostMessageW(tb->owner, WM_COMMAND, MAKEWPARAM(tb->command, BN_CLICKED), 0);
-        return 0;
-    }
-    case WM_CAPTURECHANGED:
-        tb->pressed = false;
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return 0;
-    case WM_NCDESTROY:
-        SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-        DeleteObject(tb->font);
-        delete tb;
-        break;
-    }
-    return DefWindowProcW(hwnd, msg, wParam, lParam);
-}
-
-// In the owner's caption, left of its close box; at the top right of the window without a caption.
-void PlaceTitle(HWND owner, HWND button)
+// The control's rectangle in screen coordinates: in the caption, or at the top right of a
+// window without one.
+RECT TitleRect(HWND owner)
 {
     RECT wr, cr;
     GetWindowRect(owner, &wr);
@@ -436,22 +345,107 @@ void PlaceTitle(HWND owner, HWND button)
     LONG style = GetWindowLongW(owner, GWL_STYLE);
     int frame = origin.x - wr.left;
     int width = Scale(30);
-    int x, y, height;
+    RECT rc;
     if ((style & WS_CAPTION) == WS_CAPTION)
     {
         int caption = GetSystemMetrics(SM_CYCAPTION);
         int closeBox = (style & WS_SYSMENU) ? GetSystemMetrics(SM_CXSIZE) + 2 : 2;
-        height = caption - 4;
-        y = origin.y - caption + 1;
-        x = wr.right - frame - closeBox - width - 2;
+        rc.top = origin.y - caption + 2;
+        rc.bottom = origin.y - 3;
+        rc.right = wr.right - frame - closeBox - 2;
     }
     else
     {
-        height = Scale(20);
-        y = origin.y;
-        x = origin.x + cr.right - width;
+        rc.top = origin.y;
+        rc.bottom = origin.y + Scale(20);
+        rc.right = origin.x + cr.right;
     }
-    SetWindowPos(button, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    rc.left = rc.right - width;
+    return rc;
+}
+
+void DrawTitle(HWND owner)
+{
+    TitleButton* tb = TitleOf(owner);
+    if (!tb || !IsWindowVisible(owner))
+        return;
+    RECT wr;
+    GetWindowRect(owner, &wr);
+    RECT rc = TitleRect(owner);
+    OffsetRect(&rc, -wr.left, -wr.top);
+    HDC dc = GetWindowDC(owner);
+    if (!dc)
+        return;
+    if (tb->pressed)
+        FillGradient(dc, rc, RGB(20, 60, 140), RGB(70, 120, 200));
+    else
+        FillGradient(dc, rc, RGB(70, 120, 200), RGB(20, 60, 140));
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+    int round = Scale(6);
+    RoundRect(dc, rc.left, rc.top, rc.right, rc.bottom, round, round);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(pen);
+    HGDIOBJ oldFont = SelectObject(dc, tb->font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    DrawTextW(dc, tb->command == IDOK ? L"ok" : L"X", -1, &rc, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+    SelectObject(dc, oldFont);
+    ReleaseDC(owner, dc);
+}
+
+// The stylus is down on the control: follow it until it is lifted; lifted on the control,
+// the owner gets the command.
+void TrackTitle(HWND owner)
+{
+    TitleButton* tb = TitleOf(owner);
+    RECT rc = TitleRect(owner);
+    tb->pressed = true;
+    DrawTitle(owner);
+    SetCapture(owner);
+    bool inside = true;
+    for (;;)
+    {
+        MSG msg;
+        if (!GetMessageW(&msg, nullptr, 0, 0))
+        {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            inside = false;
+            break;
+        }
+        if (msg.message == WM_LBUTTONUP || msg.message == WM_MOUSEMOVE)
+        {
+            POINT pt = msg.pt;
+            bool now = PtInRect(&rc, pt) != FALSE;
+            if (now != tb->pressed)
+            {
+                tb->pressed = now;
+                DrawTitle(owner);
+            }
+            inside = now;
+            if (msg.message == WM_LBUTTONUP)
+                break;
+            continue;
+        }
+        if (GetCapture() != owner || !IsWindow(owner))
+        {
+            inside = false;
+            DispatchMessageW(&msg);
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    if (GetCapture() == owner)
+        ReleaseCapture();
+    if (!IsWindow(owner) || !TitleOf(owner))
+        return;
+    tb->pressed = false;
+    DrawTitle(owner);
+    if (inside)
+        PostMessageW(owner, WM_COMMAND, MAKEWPARAM(tb->command, BN_CLICKED), 0);
 }
 
 void ShowOwned(HWND hwnd, bool show)
@@ -473,52 +467,74 @@ void FitToScreen(HWND hwnd)
     if (bar)
     {
         PlaceBar(bar);
-        if (IsWindowVisible(bar))
-            rc.bottom -= Scale(26);
+        rc.bottom -= BarHeight();
     }
     if ((flags & SHIDIF_SIZEDLG) && !(flags & SHIDIF_SIZEDLGFULLSCREEN) && s_bSipUp)
-        rc.bottom -= Scale(80);
+        rc.bottom -= Scale(80);  // the device's input panel
     if (rc.bottom < rc.top)
         rc.bottom = rc.top;
     SetWindowPos(hwnd, nullptr, rc.left, rc.top, rc.right - rc.left, rc.bottom - rc.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// Keeps the caption control on the caption and both shell windows shown with their owner.
+// Draws and answers the caption control, and shows and hides the bar with its owner.
 LRESULT CALLBACK OwnerSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR /*id*/, DWORD_PTR /*data*/)
 {
-    if (msg == WM_NCDESTROY)
+    TitleButton* tb = TitleOf(hwnd);
+    switch (msg)
     {
+    case WM_NCDESTROY:
         RemoveWindowSubclass(hwnd, OwnerSubclass, kSubclassId);
         RemovePropW(hwnd, kPropFlags);
         RemovePropW(hwnd, kPropBar);
         RemovePropW(hwnd, kPropTitle);
+        if (tb)
+        {
+            DeleteObject(tb->font);
+            delete tb;
+        }
         return DefSubclassProc(hwnd, msg, wParam, lParam);
+    case WM_NCHITTEST:
+        if (tb)
+        {
+            RECT rc = TitleRect(hwnd);
+            POINT pt = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+            if (PtInRect(&rc, pt))
+                return kHitTitleButton;
+        }
+        break;
+    case WM_NCLBUTTONDOWN:
+    case WM_NCLBUTTONDBLCLK:
+        if (tb && wParam == static_cast<WPARAM>(kHitTitleButton))
+        {
+            TrackTitle(hwnd);
+            return 0;
+        }
+        break;
+    default:
+        break;
     }
     LRESULT result = DefSubclassProc(hwnd, msg, wParam, lParam);
-    if (msg == WM_WINDOWPOSCHANGED)
+    switch (msg)
+    {
+    case WM_NCPAINT:
+    case WM_NCACTIVATE:
+    case WM_SETTEXT:
+    case WM_SHOWWINDOW:
+        DrawTitle(hwnd);
+        break;
+    case WM_WINDOWPOSCHANGED:
     {
         const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-        HWND title = static_cast<HWND>(GetPropW(hwnd, kPropTitle));
         HWND bar = static_cast<HWND>(GetPropW(hwnd, kPropBar));
-        if (title)
-            PlaceTitle(hwnd, title);
         if (pos->flags & SWP_HIDEWINDOW)
-        {
-            ShowOwned(title, false);
             ShowOwned(bar, false);
-        }
         else if (pos->flags & SWP_SHOWWINDOW)
-        {
-            ShowOwned(title, true);
             ShowOwned(bar, true);
-            PostRestack(title);
-            PostRestack(bar);
-        }
+        DrawTitle(hwnd);
+        break;
     }
-    else if (msg == WM_ACTIVATE && LOWORD(wParam) != WA_INACTIVE)
-    {
-        PostRestack(static_cast<HWND>(GetPropW(hwnd, kPropTitle)));
-        PostRestack(static_cast<HWND>(GetPropW(hwnd, kPropBar)));
+    default:
+        break;
     }
     return result;
 }
@@ -541,24 +557,28 @@ bool RegisterClasses()
     wc.lpszClassName = ZAVSHELL_MENUBAR_CLASS;
     if (!RegisterClassW(&wc))
         return false;
-    wc.lpfnWndProc = TitleProc;
-    wc.lpszClassName = ZAVSHELL_TITLEBUTTON_CLASS;
-    if (!RegisterClassW(&wc))
-        return false;
     s_registered = true;
     return true;
 }
 
-BOOL CALLBACK AnnounceSip(HWND hwnd, LPARAM /*param*/)
+BOOL CALLBACK AnnounceSip(HWND hwnd, LPARAM skip)
 {
     DWORD pid = 0;
     GetWindowThreadProcessId(hwnd, &pid);
-    if (pid == GetCurrentProcessId())
+    if (pid == GetCurrentProcessId() && hwnd != reinterpret_cast<HWND>(skip))
     {
         DWORD_PTR result;
         SendMessageTimeoutW(hwnd, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0, SMTO_ABORTIFHUNG, 2000, &result);
     }
     return TRUE;
+}
+// A change is announced to every window but the one that made it while initialising.
+void SetSip(bool up, HWND quiet)
+{
+    if (up == s_bSipUp)
+        return;
+    s_bSipUp = up;
+    EnumWindows(AnnounceSip, reinterpret_cast<LPARAM>(quiet));
 }
 } // namespace
 
@@ -571,21 +591,13 @@ BOOL WINAPI SHInitDialog(SHINITDLGINFO* info)
     SetPropW(dlg, kPropFlags, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(flags | kFlagInitialised)));
     Subclass(dlg);
     if (flags & SHIDIF_SIPDOWN)
-        SipShowIM(SIPF_OFF);
+        SetSip(false, dlg);
     FitToScreen(dlg);
     int command = (flags & SHIDIF_DONEBUTTON) ? IDOK : ((flags & SHIDIF_CANCELBUTTON) ? IDCANCEL : 0);
-    if (command && !GetPropW(dlg, kPropTitle))
+    if (command && !TitleOf(dlg))
     {
-        HWND button = CreateWindowExW(kShellExStyle, ZAVSHELL_TITLEBUTTON_CLASS, command == IDOK ? L"ok" : L"X",
-                                      WS_POPUP, 0, 0, 1, 1, dlg, nullptr, s_hInstance, nullptr);
-        if (!button)
-            return FALSE;
-        TitleButton* tb = new TitleButton{dlg, command, false, CreateBarFont(8, true)};
-        SetWindowLongPtrW(button, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(tb));
-        SetPropW(dlg, kPropTitle, button);
-        PlaceTitle(dlg, button);
-        if (IsWindowVisible(dlg))
-            ShowOwned(button, true);
+        SetPropW(dlg, kPropTitle, new TitleButton{command, false, CreateBarFont(8, true)});
+        DrawTitle(dlg);
     }
     return TRUE;
 }
@@ -775,12 +787,18 @@ BOOL WINAPI SHInitExtraControls()
 
 BOOL WINAPI SipShowIM(DWORD flags)
 {
-    bool up = (flags & SIPF_ON) != 0;
-    if (up == s_bSipUp)
-        return TRUE;
-    s_bSipUp = up;
-    EnumWindows(AnnounceSip, 0);
+    SetSip((flags & SIPF_ON) != 0, nullptr);
     return TRUE;
+}
+
+int WINAPI ZavShellGetTitleButton(HWND window, RECT* screenRect)
+{
+    TitleButton* tb = IsWindow(window) ? TitleOf(window) : nullptr;
+    if (!tb)
+        return 0;
+    if (screenRect)
+        *screenRect = TitleRect(window);
+    return tb->command;
 }
 
 BOOL WINAPI ZavShellIsSipUp()
@@ -795,7 +813,7 @@ DWORD WINAPI ZavShellGetFullScreenState()
 
 int WINAPI ZavShellGetMenuBarHeight()
 {
-    return Scale(26);
+    return BarHeight();
 }
 
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)

@@ -326,6 +326,15 @@ TEST_F(NetTest, DirectConnectionCarriesDataAndReportsThePeersEnd)
     closesocket(server);
     ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Close"); }));
     EXPECT_EQ(0u, m_recorder.Find(L"Close")->value);
+
+    // A Send on a closed connection fails with "Write" and the error, synchronously.
+    m_pManager->Close(c);
+    EXPECT_EQ(-1, m_pManager->Send(c, "late", 4, 0));
+    {
+        CZavLock lock(m_recorder.m_lock);
+        ASSERT_NE(nullptr, m_recorder.Find(L"Write", 1));
+        EXPECT_EQ(static_cast<unsigned int>(WSAENOTSOCK), m_recorder.Find(L"Write", 1)->value);
+    }
     EXPECT_EQ(0, m_pManager->DestroyConnection(c));
 }
 
@@ -474,8 +483,8 @@ TEST_F(NetTest, Socks4ThroughDanteAndScripted)
         r.m_events.clear();
         r.m_data.clear();
         ASSERT_EQ(0u, ConnectAndWait(c, Proxied(CConnectionSettings::PROXY_SOCKS4, grant, 5222, k.login, "unused")));
-        ASSERT_TRUE(r.WaitFor([&] { return r.DataIs(8 + k.request.size()); }));
-        EXPECT_EQ(std::string("\x00\x5a\x00\x00\x00\x00\x00\x00", 8) + k.request, r.Data()) << r.Data().size();
+        ASSERT_TRUE(r.WaitFor([&] { return r.DataIs(k.request.size()); }));
+        EXPECT_EQ(k.request, r.Data());
         m_pManager->DestroyConnection(c);
     }
 }

@@ -120,28 +120,29 @@ struct KindCase
 {
     const char* name;
     int kind;
-    const wchar_t* titleText;  // null: no title-bar control
+    int titleCommand;  // 0: no title-bar control
 };
 
 TEST(BigDlg, TitleButtonAndSoftKeysByKind)
 {
     const KindCase cases[] = {
-        {"cancel", 0, L"X"},
-        {"done", 1, L"ok"},
-        {"none", 7, nullptr},
+        {"cancel", 0, IDCANCEL},
+        {"done", 1, IDOK},
+        {"none", 7, 0},
     };
     for (const KindCase& c : cases)
     {
         CTestBigDlg dlg;
         dlg.kind = static_cast<UI::CZavWMUI_BigDlg::TCommandButton>(c.kind);
-        HWND title = nullptr, bar = nullptr;
-        std::wstring titleText, leftCaption, rightCaption;
+        HWND bar = nullptr;
+        int title = -1;
+        RECT titleRect = {};
+        std::wstring leftCaption, rightCaption;
         int leftId = 0, rightId = 0;
         std::vector<int> keysAfterTaps;
         dlg.script = [&](CTestBigDlg& d) {
             bar = d.Menu();
-            title = FindOwned(d.Handle(), ZAVSHELL_TITLEBUTTON_CLASS);
-            titleText = title ? TextOf(title) : L"";
+            title = ZavShellGetTitleButton(d.Handle(), &titleRect);
             leftId = UI::CZavWMUI_BigDlg::GetSoftKeyId(bar, UI::CZavWMUI_BigDlg::ESoftKeyLeft);
             rightId = UI::CZavWMUI_BigDlg::GetSoftKeyId(bar, UI::CZavWMUI_BigDlg::ESoftKeyRight);
             leftCaption = CaptionOf(bar, leftId);
@@ -150,12 +151,11 @@ TEST(BigDlg, TitleButtonAndSoftKeysByKind)
             TapKey(bar, 1);
             Pump();
             keysAfterTaps = d.softKeys;
-            // The title-bar control ends the dialog; without one, OK does.
+            // A real tap on the title-bar control ends the dialog; without one, OK does.
             if (title)
             {
-                RECT rc;
-                GetClientRect(title, &rc);
-                Tap(title, rc.right / 2, rc.bottom / 2);
+                POINT centre = {(titleRect.left + titleRect.right) / 2, (titleRect.top + titleRect.bottom) / 2};
+                ClickScreen(centre);
             }
             else
                 PostMessageW(d.Handle(), WM_COMMAND, IDOK, 0);
@@ -164,8 +164,7 @@ TEST(BigDlg, TitleButtonAndSoftKeysByKind)
         int result = dlg.DoModal(IDD_TEST_BIGDLG, Instance(), nullptr);
         SCOPED_TRACE(c.name);
         ASSERT_NE(nullptr, bar);
-        EXPECT_EQ(c.titleText != nullptr, title != nullptr);
-        EXPECT_EQ(std::wstring(c.titleText ? c.titleText : L""), titleText);
+        EXPECT_EQ(c.titleCommand, title);
         EXPECT_EQ(40002, leftId);
         EXPECT_EQ(40004, rightId);
         EXPECT_EQ(L"Save", leftCaption);
@@ -173,7 +172,7 @@ TEST(BigDlg, TitleButtonAndSoftKeysByKind)
         EXPECT_EQ((std::vector<int>{0, 1}), keysAfterTaps);
         EXPECT_EQ(IDOK, result);
         EXPECT_EQ(1, dlg.saves);
-        EXPECT_EQ(c.titleText ? 1 : 0, dlg.commandButtons);
+        EXPECT_EQ(c.titleCommand ? 1 : 0, dlg.commandButtons);
         EXPECT_FALSE(IsWindow(bar));
     }
 }
@@ -220,18 +219,13 @@ TEST(BigDlg, FillsTheWorkAreaAboveItsBar)
         Pump();
         dlgRect = WindowRectOf(d.Handle());
         barRect = WindowRectOf(d.Menu());
-        HWND title = FindOwned(d.Handle(), ZAVSHELL_TITLEBUTTON_CLASS);
-        titleRect = WindowRectOf(title);
+        EXPECT_EQ(IDCANCEL, ZavShellGetTitleButton(d.Handle(), &titleRect));
         ClientToScreen(d.Handle(), &client);
         EXPECT_TRUE(IsWindowVisible(d.Menu()));
-        EXPECT_TRUE(IsWindowVisible(title));
-        // Both shell windows are in front of the dialog: what is at their centres is theirs.
-        for (HWND shellWnd : {title, d.Menu()})
-        {
-            RECT rc = WindowRectOf(shellWnd);
-            POINT centre = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-            EXPECT_EQ(shellWnd, WindowFromPoint(centre)) << TextOf(shellWnd);
-        }
+        // The bar is in front of the dialog: what is at its centre is the bar.
+        RECT rc = WindowRectOf(d.Menu());
+        POINT centre = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+        EXPECT_EQ(d.Menu(), WindowFromPoint(centre));
         ::EndDialog(d.Handle(), IDCANCEL);
     };
     dlg.DoModal(IDD_TEST_BIGDLG, Instance(), nullptr);
@@ -292,11 +286,14 @@ TEST(BigDlg, InputPanelAndScreenChanges)
     dlg.script = [&](CTestBigDlg& d) {
         sipAfterInit = ZavShellIsSipUp() != FALSE;
         recordSize = d.RecordSize();
+        Pump();
         int base = d.screenChanges;
         SipShowIM(SIPF_ON);
+        Pump();
         afterSipUp = d.screenChanges - base;
         recordUp = d.RecordSaysSipUp();
         SipShowIM(SIPF_OFF);
+        Pump();
         afterSipDown = d.screenChanges - base;
         recordDown = d.RecordSaysSipUp();
         SendMessageW(d.Handle(), WM_SETTINGCHANGE, SETTINGCHANGE_RESET, 0);

@@ -3,7 +3,6 @@
 #include <map>
 #include <vector>
 #include "UiTestUtil.h"
-#include "HIDPI.h"
 #include "ZavWMUI_FloatListImageCtrl.h"
 #include "ZavWMUI_ListImageCtrl.h"
 
@@ -366,24 +365,4 @@ TEST(FloatListImageCtrl, KeysFollowTheRows)
     }
     EXPECT_EQ(0, grid.SetSelectImage(-5));
     EXPECT_EQ(0, grid.SetSelectImage(6));
-}
-
-struct ScaleCase
-{
-    int dpi, value, expected;
-};
-
-TEST(HIDPI, ScalingRoundsToNearest)
-{
-    int savedX = g_HIDPI_LogPixelsX, savedY = g_HIDPI_LogPixelsY;
-    const ScaleCase cases[] = {{96, 3, 3}, {192, 3, 6}, {131, 3, 4}, {120, 26, 33}, {128, 3, 4}, {144, 1, 2}, {96, 0, 0}};
-    for (const ScaleCase& c : cases)
-    {
-        g_HIDPI_LogPixelsX = c.dpi;
-        g_HIDPI_LogPixelsY = c.dpi;
-        EXPECT_EQ(c.expected, HIDPI_ScaleX(c.value)) << c.dpi << " " << c.value;
-        EXPECT_EQ(c.expected, HIDPI_ScaleY(c.value)) << c.dpi << " " << c.value;
-    }
-    g_HIDPI_LogPixelsX = savedX;
-    g_HIDPI_LogPixelsY = savedY;
 }

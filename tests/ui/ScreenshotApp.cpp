@@ -3,7 +3,6 @@
 #include <windows.h>
 #include <shellapi.h>
 #include <string>
-#include <stdio.h>
 #include "HIDPI.h"
 #include "UiTestRes.h"
 #include "ZavWMUI_BigDlg.h"
@@ -66,9 +65,6 @@ public:
             if (file != INVALID_HANDLE_VALUE)
                 CloseHandle(file);
             m_announced = true;
-            FILE* log = _wfopen(L"zorder.log", L"w");
-            for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) { wchar_t cls[64]={}; GetClassNameW(h, cls, 64); RECT r; GetWindowRect(h,&r); fprintf(log, "%p %ls vis %d %ld,%ld,%ld,%ld ex %lx\n", h, cls, IsWindowVisible(h), r.left,r.top,r.right,r.bottom, GetWindowLongW(h, GWL_EXSTYLE)); }
-            fclose(log);
             return;
         }
         if (GetFileAttributesW(m_done.c_str()) != INVALID_FILE_ATTRIBUTES || GetTickCount() - m_started > 60000)

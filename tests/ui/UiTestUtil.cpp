@@ -102,36 +102,6 @@ std::wstring TextOf(HWND hwnd)
     return text;
 }
 
-namespace
-{
-struct FindContext
-{
-    HWND owner;
-    const wchar_t* className;
-    HWND found;
-};
-
-BOOL CALLBACK FindProc(HWND hwnd, LPARAM param)
-{
-    FindContext* ctx = reinterpret_cast<FindContext*>(param);
-    wchar_t name[128] = {};
-    GetClassNameW(hwnd, name, 128);
-    if (GetWindow(hwnd, GW_OWNER) == ctx->owner && lstrcmpW(name, ctx->className) == 0)
-    {
-        ctx->found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
-} // namespace
-
-HWND FindOwned(HWND owner, const wchar_t* className)
-{
-    FindContext ctx = {owner, className, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), FindProc, reinterpret_cast<LPARAM>(&ctx));
-    return ctx.found;
-}
-
 void ClickScreen(POINT pt)
 {
     int cx = GetSystemMetrics(SM_CXSCREEN) - 1, cy = GetSystemMetrics(SM_CYSCREEN) - 1;

@@ -26,8 +26,6 @@ private:
 
 // The window's text.
 std::wstring TextOf(HWND hwnd);
-// The first top-level window of this thread with that class, owned by the owner.
-HWND FindOwned(HWND owner, const wchar_t* className);
 // A real click through the input queue at a screen point.
 void ClickScreen(POINT pt);
 // Posts a stylus tap (down and up) at a client point and pumps.

@@ -10,17 +10,23 @@ out=$(cd "$out" && pwd)
 : "${WINEPREFIX:?the test prefix}"
 export WINEDEBUG=-all
 
+# A copy of the test prefix, removed again at the end.
 prefix=$out/wineprefix
-if [ ! -f "$prefix/system.reg" ]; then
-  rm -rf "$prefix"
-  cp -a "$WINEPREFIX" "$prefix"
-fi
+rm -rf "$prefix"
+cp -a "$WINEPREFIX" "$prefix"
 export WINEPREFIX=$prefix
+# The device's dialog font and the caption buttons' glyphs (Debian's Wine does not find its own
+# font folder): Tahoma and Marlett from fonts-wine, in the prefix's fonts folder.
+for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
+  [ -f "/usr/share/wine/fonts/$font" ] && cp -u "/usr/share/wine/fonts/$font" "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
+done
 
 xvfb_pid=
 cleanup() {
   wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$prefix"
 }
 trap cleanup EXIT
 
