@@ -113,7 +113,7 @@ private:
 
 // The bus. Its virtual table holds these twelve operations in this order and nothing
 // else; there is no virtual destructor. No exception leaves an operation.
-class CServicesManager final
+class CServicesManager
 {
 public:
     CServicesManager();

@@ -15,7 +15,7 @@ class CServicesManager;
 // Components call the eleven virtuals through the pointer GetService returns; the slot
 // order is fixed and there is no virtual destructor. Getters never create anything;
 // setters create the owner and the key. A key longer than 255 UTF-8 bytes is never stored.
-class CSettingsStore final
+class CSettingsStore
 {
 public:
     // Registers on the bus (when given) and loads the file: GetAppDir() + "settings.zav"

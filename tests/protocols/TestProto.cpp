@@ -16,29 +16,6 @@
 namespace
 {
 
-// A plug-in calls the bus through its table, slot by slot, as separately compiled code
-// must: it has none of the program's code to call by name.
-class BusSlots
-{
-public:
-    virtual unsigned int RegisterService(const ZAV_GUID& guid, void* service) = 0;
-    virtual unsigned int UnregisterService(unsigned int serviceId) = 0;
-    virtual bool IsServiceRegistered(const ZAV_GUID& guid) = 0;
-    virtual void* GetService(const ZAV_GUID& guid) = 0;
-    virtual unsigned int CreateListener(Services::MEventListener* listener, const CZavString& name) = 0;
-    virtual unsigned int DestroyListener(unsigned int listenerId) = 0;
-    virtual unsigned int CallListener(unsigned int listenerId, const ZAV_GUID& sender, const CZavString& name,
-                                      CEventArg* arg1, CEventArg* arg2, bool synchronous) = 0;
-
-protected:
-    ~BusSlots() {}
-};
-
-BusSlots* Bus(Services::CServicesManager* bus)
-{
-    return reinterpret_cast<BusSlots*>(bus);
-}
-
 CZavCriticalSection& LogLock()
 {
     static CZavCriticalSection s_lock;
@@ -134,10 +111,10 @@ public:
         wchar_t text[32];
         swprintf(text, 32, L"acct%08X", accountId);
         m_name = CZavString(text);
-        m_nOwnListener = Bus(m_pBus)->CreateListener(this, CZavString());
+        m_nOwnListener = m_pBus->CreateListener(this, CZavString());
     }
 
-    ~CTestAccount() { Bus(m_pBus)->DestroyListener(m_nOwnListener); }
+    ~CTestAccount() { m_pBus->DestroyListener(m_nOwnListener); }
 
     unsigned int OnEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2) override
     {
@@ -162,7 +139,7 @@ public:
         Record(line);
 
         Services::CProtocolsManager* manager =
-            static_cast<Services::CProtocolsManager*>(Bus(m_pBus)->GetService(GUID_ProtocolsManager));
+            static_cast<Services::CProtocolsManager*>(m_pBus->GetService(GUID_ProtocolsManager));
         if (name == CZavString(L"Create before") && manager)
         {
             // An account reads its settings while it is being created, through the manager.
