@@ -304,6 +304,37 @@ void Pump(SOCKET s, SecureState& st, bool block)
     }
 }
 
+bool InSet(const fd_set* set, SOCKET s)
+{
+    if (set)
+        for (u_int i = 0; i < set->fd_count; ++i)
+            if (set->fd_array[i] == s)
+                return true;
+    return false;
+}
+
+// Wine's server asserts (and dies) when one poll lists a socket in the exception set and
+// in another set too, so such a select is split: the wait on the read and write sets, then
+// an immediate look at the exception set.
+int PlainSelect(int count, fd_set* readable, fd_set* writable, fd_set* failed, const timeval* timeout)
+{
+    bool overlap = false;
+    for (u_int i = 0; failed && i < failed->fd_count && !overlap; ++i)
+        overlap = InSet(readable, failed->fd_array[i]) || InSet(writable, failed->fd_array[i]);
+    if (!overlap)
+        return select(count, readable, writable, failed, const_cast<timeval*>(timeout));
+    fd_set exceptions = *failed;
+    int n = select(count, readable, writable, nullptr, const_cast<timeval*>(timeout));
+    if (n == SOCKET_ERROR)
+        return n;
+    timeval zero = {0, 0};
+    int e = select(count, nullptr, nullptr, &exceptions, &zero);
+    if (e == SOCKET_ERROR)
+        return e;
+    *failed = exceptions;
+    return n + e;
+}
+
 bool HasInput(SecureState& st)
 {
     EnterCriticalSection(&st.lock);
@@ -492,7 +523,7 @@ int SslSelect(int count, fd_set* readable, fd_set* writable, fd_set* failed, con
                 secure.push_back({readable->fd_array[i], st});
         }
     if (secure.empty())
-        return select(count, readable, writable, failed, const_cast<timeval*>(timeout));
+        return PlainSelect(count, readable, writable, failed, timeout);
 
     const fd_set inRead = *readable;
     const fd_set inWrite = writable ? *writable : fd_set();
@@ -519,8 +550,8 @@ int SslSelect(int count, fd_set* readable, fd_set* writable, fd_set* failed, con
             *writable = inWrite;
         if (failed)
             *failed = inFailed;
-        int n = select(count, readable, writable, failed,
-                       ready.fd_count || limit != INFINITE ? &left : nullptr);
+        int n = PlainSelect(count, readable, writable, failed,
+                            ready.fd_count || limit != INFINITE ? &left : nullptr);
         if (n == SOCKET_ERROR)
             return n;
         // A raw-readable secure socket counts only once it yields plaintext or its end.

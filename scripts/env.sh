@@ -19,18 +19,22 @@ zav_configure_build() {
   # ZAV_TARGETS limits the build to some targets (for working on one area).
   local targets=()
   for t in ${ZAV_TARGETS:-}; do targets+=(--target "$t"); done
-  cmake --build "$build" -j"$(nproc)" "${targets[@]}" 2>&1 | grep -vE '^\[ *[0-9]+%\]|^Consolidate|^-- ' || true
-  [ "${PIPESTATUS[0]}" = 0 ] || { echo "build failed" >&2; return 1; }
+  local rc=0
+  cmake --build "$build" -j"$(nproc)" "${targets[@]}" >"$build/build.log" 2>&1 || rc=$?
+  grep -vE '^\[ *[0-9]+%\]|^Consolidate|^-- ' "$build/build.log" || true
+  [ "$rc" = 0 ] || { echo "build failed" >&2; return 1; }
 }
 
 zav_start_display() {
   if [ -z "${DISPLAY:-}" ]; then
-    local n=99
-    while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-    Xvfb :$n -screen 0 1024x768x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+    # Xvfb picks a free display itself and writes its number, so parallel runs never share one.
+    local numfile
+    numfile=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
     ZAV_XVFB_PID=$!
-    export DISPLAY=:$n
-    for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
+    for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+    export DISPLAY=:$(tr -d '[:space:]' <"$numfile")
+    rm -f "$numfile"
   fi
 }
 

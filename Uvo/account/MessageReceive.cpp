@@ -6,6 +6,34 @@ namespace
 const char kRichTextCapability[] = "{97B12751-243C-4334-AD22-D6ABF73F1492}";
 const char kUtf8Capability[] = "{0946134E-4C7F-11D1-8222-444553540000}";
 
+// What both server-to-client message bodies start with: the cookie, the message channel
+// and the sender's screen name (a one-byte length, then the bytes).
+struct IcbmHead
+{
+    uint32_t cookieHigh;
+    uint32_t cookieLow;
+    uint16_t channel;
+    int nameLength;
+    const uint8_t* name;
+};
+
+// Reads the head; the caller checks in.Ok() once it has read what follows.
+IcbmHead ReadIcbmHead(CWireReader& in)
+{
+    IcbmHead head;
+    head.cookieHigh = in.U32();
+    head.cookieLow = in.U32();
+    head.channel = in.U16();
+    head.nameLength = in.U8();
+    head.name = in.Bytes(head.nameLength);
+    return head;
+}
+
+CZavString HeadScreenName(const IcbmHead& head)
+{
+    return Wire::NormalizeScreenName(Wire::Decode(head.name, head.nameLength, Wire::kCodePageUtf8));
+}
+
 // The TLV 0x2711 of a channel-2 TLV 5 that carries the relay capability, or
 // false. chain receives the TLVs behind the capability.
 bool FindRendezvousData(const CTlv* tlv5, CTlvChain& chain, const CTlv*& data)
@@ -110,25 +138,21 @@ uint32_t CReceivedMessagePacket::Unpack(const uint8_t* data, int size)
     if (!h)
         return 0;
     CWireReader in(data, size, h);
-    uint32_t high = in.U32();
-    uint32_t low = in.U32();
-    uint16_t channel = in.U16();
-    int n = in.U8();
-    const uint8_t* name = in.Bytes(n);
+    IcbmHead head = ReadIcbmHead(in);
     uint16_t warning = in.U16();
     int count = in.U16();
-    if (!in.Ok() || n == 0)
+    if (!in.Ok() || head.nameLength == 0)
         return 0;
-    CZavString screenName = Wire::NormalizeScreenName(Wire::Decode(name, n, Wire::kCodePageUtf8));
+    CZavString screenName = HeadScreenName(head);
     // Both chains start empty, so Parse's whole-chain size is the bytes taken.
     m_allTlvs = CTlvChain();
     m_messageTlvs = CTlvChain();
     uint32_t taken = m_allTlvs.Parse(data + in.Pos(), in.Remaining());
     for (int i = count; i < m_allTlvs.GetCount(); ++i)
         m_messageTlvs.Add(m_allTlvs[i]);
-    m_cookieHigh = high;
-    m_cookieLow = low;
-    m_msgChannel = channel;
+    m_cookieHigh = head.cookieHigh;
+    m_cookieLow = head.cookieLow;
+    m_msgChannel = head.channel;
     m_screenName = screenName;
     m_warningLevel = warning;
     return static_cast<uint32_t>(in.Pos()) + taken;
@@ -235,24 +259,19 @@ uint32_t CClientResponsePacket::Unpack(const uint8_t* data, int size)
     if (!h)
         return 0;
     CWireReader in(data, size, h);
-    uint32_t high = in.U32();
-    uint32_t low = in.U32();
-    uint16_t channel = in.U16();
-    int n = in.U8();
-    const uint8_t* name = in.Bytes(n);
+    IcbmHead head = ReadIcbmHead(in);
     in.Skip(2); // reason
-    if (!in.Ok() || n == 0)
+    if (!in.Ok() || head.nameLength == 0)
         return 0;
-    CZavString screenName = Wire::NormalizeScreenName(Wire::Decode(name, n, Wire::kCodePageUtf8));
-    m_cookieHigh = high;
-    m_cookieLow = low;
-    m_msgChannel = channel;
-    m_screenName = screenName;
+    m_cookieHigh = head.cookieHigh;
+    m_cookieLow = head.cookieLow;
+    m_msgChannel = head.channel;
+    m_screenName = HeadScreenName(head);
     m_kind = kKindNone;
     m_title = CZavString();
     m_description = CZavString();
     int o = in.Pos();
-    if (channel != 2)
+    if (head.channel != 2)
         return static_cast<uint32_t>(o);
 
     int b1 = in.U16LE();
@@ -321,7 +340,7 @@ uint32_t CClientResponsePacket::Unpack(const uint8_t* data, int size)
             m_kind = kKindXStatus;
         }
     }
-    else if (low != 0)
+    else if (head.cookieLow != 0)
     {
         m_kind = kKindPlugin4;
     }

@@ -449,79 +449,52 @@ unsigned int CContactListData::GetItemAccount(unsigned int itemId)
     return e ? e->accountId : 0;
 }
 
-bool CContactListData::GetItemBlob(unsigned int itemId, const CZavString& name, void* buffer,
-                                   const unsigned int* capacity)
+template <class Fn>
+bool CContactListData::ReadItemProperty(unsigned int itemId, const CZavString& name, Fn read)
 {
     try
     {
         CZavLock lock(m_lock);
         CItem* item = FindAnyItem(itemId);
-        CProperty* p = item ? item->m_properties.Find(name) : nullptr;
-        if (!p || !capacity || p->GetSize() > *capacity)
-            return false;
-        if (p->GetSize())
-            memcpy(buffer, p->GetData(), p->GetSize());
-        return true;
+        return read(item ? item->m_properties.Find(name) : nullptr);
     }
     catch (...)
     {
         return false;
     }
+}
+
+bool CContactListData::GetItemBlob(unsigned int itemId, const CZavString& name, void* buffer,
+                                   const unsigned int* capacity)
+{
+    return ReadItemProperty(itemId, name, [buffer, capacity](CProperty* p) {
+        return p && capacity && CopyPropertyData(*p, buffer, *capacity);
+    });
 }
 
 bool CContactListData::GetItemString(unsigned int itemId, const CZavString& name, CZavString& out)
 {
-    try
-    {
-        CZavLock lock(m_lock);
-        CItem* item = FindAnyItem(itemId);
-        CProperty* p = item ? item->m_properties.Find(name) : nullptr;
+    return ReadItemProperty(itemId, name, [&out](CProperty* p) {
         if (!p || p->GetSize() == 0)
             return false;
         out = p->GetString();
         return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
-}
-
-template <class T>
-bool CContactListData::GetItemExact(unsigned int itemId, const CZavString& name, T* out)
-{
-    try
-    {
-        CZavLock lock(m_lock);
-        CItem* item = FindAnyItem(itemId);
-        CProperty* p = item ? item->m_properties.Find(name) : nullptr;
-        if (!p || p->GetSize() != sizeof(T) || !out)
-            return false;
-        unsigned int v = 0;
-        for (unsigned int i = 0; i < sizeof(T); ++i)
-            v |= static_cast<unsigned int>(p->GetData()[i]) << (8 * i);
-        *out = static_cast<T>(v);
-        return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
 
 bool CContactListData::GetItemDWord(unsigned int itemId, const CZavString& name, unsigned int* out)
 {
-    return GetItemExact(itemId, name, out);
+    return ReadItemProperty(itemId, name, [out](CProperty* p) { return out && ReadExactValue(p, out); });
 }
 
 bool CContactListData::GetItemWord(unsigned int itemId, const CZavString& name, unsigned short* out)
 {
-    return GetItemExact(itemId, name, out);
+    return ReadItemProperty(itemId, name, [out](CProperty* p) { return out && ReadExactValue(p, out); });
 }
 
 bool CContactListData::GetItemByte(unsigned int itemId, const CZavString& name, unsigned char* out)
 {
-    return GetItemExact(itemId, name, out);
+    return ReadItemProperty(itemId, name, [out](CProperty* p) { return out && ReadExactValue(p, out); });
 }
 
 void CContactListData::SetItemProperty(unsigned int itemId, const CZavString& name, const void* data, unsigned int size)
@@ -530,13 +503,8 @@ void CContactListData::SetItemProperty(unsigned int itemId, const CZavString& na
     {
         CZavLock lock(m_lock);
         CItem* item = FindAnyItem(itemId);
-        if (!item)
-            return;
-        CProperty* p = item->m_properties.Find(name);
-        if (p)
-            p->SetBlob(data, size);
-        else
-            item->m_properties.Add(CProperty(name, data, size));
+        if (item)
+            item->m_properties.Set(name, data, size);
     }
     catch (...)
     {
@@ -558,14 +526,15 @@ void CContactListData::SetItemString(unsigned int itemId, const CZavString& name
 
 void CContactListData::SetItemDWord(unsigned int itemId, const CZavString& name, const unsigned int* value)
 {
-    unsigned char b[4] = {static_cast<unsigned char>(*value), static_cast<unsigned char>(*value >> 8),
-                          static_cast<unsigned char>(*value >> 16), static_cast<unsigned char>(*value >> 24)};
+    unsigned char b[4];
+    PackLittleEndian(*value, b);
     SetItemProperty(itemId, name, b, 4);
 }
 
 void CContactListData::SetItemWord(unsigned int itemId, const CZavString& name, const unsigned short* value)
 {
-    unsigned char b[2] = {static_cast<unsigned char>(*value), static_cast<unsigned char>(*value >> 8)};
+    unsigned char b[2];
+    PackLittleEndian(*value, b);
     SetItemProperty(itemId, name, b, 2);
 }
 

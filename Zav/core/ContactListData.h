@@ -169,8 +169,9 @@ private:
     CItemSet* FindAccountSet(unsigned int accountId);
     static CItem* FindInSet(CItemSet& set, unsigned int itemId);
     void SetItemProperty(unsigned int itemId, const CZavString& name, const void* data, unsigned int size);
-    template <class T>
-    bool GetItemExact(unsigned int itemId, const CZavString& name, T* out);
+    // Under the lock: read(the item's property, or null); false on a throw.
+    template <class Fn>
+    bool ReadItemProperty(unsigned int itemId, const CZavString& name, Fn read);
 
     void Post(const wchar_t* request, CEventArg* arg1, CEventArg* arg2);
     unsigned int Fire(int event, CEventArg* arg1, CEventArg* arg2, bool synchronous);

@@ -34,6 +34,28 @@ void Step(const ZAV_GUID& service, bool created)
         s_pStepHook(service, created);
 }
 
+template <class T>
+void CreateService(T*& service, const ZAV_GUID& guid)
+{
+    service = new (std::nothrow) T(&g_ServicesManager);
+    Step(guid, service != nullptr);
+}
+
+// The services have no virtual destructors (their tables are slot-for-slot interfaces)
+// and nothing derives from them.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
+template <class T>
+void DestroyService(T*& service, const ZAV_GUID& guid)
+{
+    if (!service)
+        return;
+    delete service;
+    service = nullptr;
+    Step(guid, false);
+}
+#pragma GCC diagnostic pop
+
 } // namespace
 
 bool LookupProtocolFolder(const ZAV_GUID& protocol, CZavString& folder)
@@ -55,16 +77,11 @@ void SetCoreServicesStepHook(CoreServicesStepHook hook)
 
 void CreateCoreServices()
 {
-    g_pSettingsStore = new (std::nothrow) Services::CSettingsStore(&g_ServicesManager);
-    Step(GUID_SettingsStore, g_pSettingsStore != nullptr);
-    g_pCoreService = new (std::nothrow) Services::CCoreService(&g_ServicesManager);
-    Step(GUID_CoreService, g_pCoreService != nullptr);
-    g_pNetworkManager = new (std::nothrow) Services::CNetworkManager(&g_ServicesManager);
-    Step(GUID_NetworkManager, g_pNetworkManager != nullptr);
-    g_pContactListData = new (std::nothrow) Services::CContactListData(&g_ServicesManager);
-    Step(GUID_ContactList, g_pContactListData != nullptr);
-    g_pProtocolsManager = new (std::nothrow) Services::CProtocolsManager(&g_ServicesManager);
-    Step(GUID_ProtocolsManager, g_pProtocolsManager != nullptr);
+    CreateService(g_pSettingsStore, GUID_SettingsStore);
+    CreateService(g_pCoreService, GUID_CoreService);
+    CreateService(g_pNetworkManager, GUID_NetworkManager);
+    CreateService(g_pContactListData, GUID_ContactList);
+    CreateService(g_pProtocolsManager, GUID_ProtocolsManager);
 }
 
 void BroadcastLoaded()
@@ -72,45 +89,15 @@ void BroadcastLoaded()
     g_ServicesManager.FireLoaded();
 }
 
-// The services have no virtual destructors (their tables are slot-for-slot interfaces)
-// and nothing derives from them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdelete-non-virtual-dtor"
 void DestroyCoreServices()
 {
-    if (g_pContactListData)
-    {
-        delete g_pContactListData;
-        g_pContactListData = nullptr;
-        Step(GUID_ContactList, false);
-    }
-    if (g_pProtocolsManager)
-    {
-        delete g_pProtocolsManager;
-        g_pProtocolsManager = nullptr;
-        Step(GUID_ProtocolsManager, false);
-    }
-    if (g_pNetworkManager)
-    {
-        delete g_pNetworkManager;
-        g_pNetworkManager = nullptr;
-        Step(GUID_NetworkManager, false);
-    }
-    if (g_pCoreService)
-    {
-        delete g_pCoreService;
-        g_pCoreService = nullptr;
-        Step(GUID_CoreService, false);
-    }
-    if (g_pSettingsStore)
-    {
-        delete g_pSettingsStore;
-        g_pSettingsStore = nullptr;
-        Step(GUID_SettingsStore, false);
-    }
+    DestroyService(g_pContactListData, GUID_ContactList);
+    DestroyService(g_pProtocolsManager, GUID_ProtocolsManager);
+    DestroyService(g_pNetworkManager, GUID_NetworkManager);
+    DestroyService(g_pCoreService, GUID_CoreService);
+    DestroyService(g_pSettingsStore, GUID_SettingsStore);
     g_ServicesManager.Shutdown();
 }
-#pragma GCC diagnostic pop
 
 namespace Services
 {

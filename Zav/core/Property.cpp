@@ -220,6 +220,24 @@ const CProperty* CPropertyList::Find(const CZavString& name) const
     return nullptr;
 }
 
+void CPropertyList::Set(const CZavString& name, const void* data, unsigned int size)
+{
+    CProperty* property = Find(name);
+    if (property)
+        property->SetBlob(data, size);
+    else
+        Add(CProperty(name, data, size));
+}
+
+bool CopyPropertyData(const CProperty& property, void* buffer, unsigned int capacity)
+{
+    if (property.GetSize() > capacity)
+        return false;
+    if (property.GetSize())
+        memcpy(buffer, property.GetData(), property.GetSize());
+    return true;
+}
+
 unsigned int CPropertyList::GetSerializedSize() const
 {
     unsigned int total = 0;

@@ -67,6 +67,8 @@ public:
     bool Append(const CProperty& property) { return Add(property) >= 0; }
     CProperty* Find(const CZavString& name);
     const CProperty* Find(const CZavString& name) const;
+    // Replaces the data of the first record of that name, or appends a new record.
+    void Set(const CZavString& name, const void* data, unsigned int size);
     unsigned int GetSerializedSize() const;
     // The bytes written, or 0 when the capacity is smaller than GetSerializedSize.
     unsigned int Serialize(unsigned char* buffer, unsigned int capacity) const;
@@ -106,3 +108,30 @@ private:
     CPropertyMap& operator=(const CPropertyMap&) = delete;
     Map m_map;
 };
+
+// ---- Helpers of the typed property getters and setters ----
+
+// A fixed-size value, little-endian, read only from a property of exactly its size.
+template <class T>
+bool ReadExactValue(const CProperty* property, T* out)
+{
+    if (!property || property->GetSize() != sizeof(T))
+        return false;
+    const unsigned char* p = property->GetData();
+    unsigned int v = 0;
+    for (unsigned int i = 0; i < sizeof(T); ++i)
+        v |= static_cast<unsigned int>(p[i]) << (8 * i);
+    *out = static_cast<T>(v);
+    return true;
+}
+
+// value as sizeof(T) little-endian bytes.
+template <class T>
+void PackLittleEndian(T value, unsigned char* out)
+{
+    for (unsigned int i = 0; i < sizeof(T); ++i)
+        out[i] = static_cast<unsigned char>(static_cast<unsigned int>(value) >> (8 * i));
+}
+
+// Copies the data into buffer; false (nothing copied) when it is larger than capacity.
+bool CopyPropertyData(const CProperty& property, void* buffer, unsigned int capacity);

@@ -595,135 +595,71 @@ void CProtocolsManager::SetProperty(unsigned int accountId, const CZavString& na
     {
         CZavLock lock(m_accountsLock);
         AccountRecord* record = FindRecord(accountId);
-        if (!record || !record->properties)
-            return;
-        CProperty* property = record->properties->Find(name);
-        if (property)
-        {
-            property->SetBlob(data, size);
-            return;
-        }
-        record->properties->Add(CProperty(name, data, size));
+        if (record && record->properties)
+            record->properties->Set(name, data, size);
     }
     catch (...)
     {
+    }
+}
+
+template <class Fn>
+bool CProtocolsManager::ReadAccountProperty(unsigned int accountId, const CZavString& name, Fn read)
+{
+    try
+    {
+        CZavLock lock(m_accountsLock);
+        return read(FindProperty(accountId, name));
+    }
+    catch (...)
+    {
+        return false;
     }
 }
 
 bool CProtocolsManager::GetAccountPropertySize(unsigned int accountId, const CZavString& name, unsigned int* size)
 {
-    try
-    {
-        CZavLock lock(m_accountsLock);
-        CProperty* property = FindProperty(accountId, name);
+    return ReadAccountProperty(accountId, name, [size](CProperty* property) {
         if (!property)
             return false;
         *size = property->GetSize();
         return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
 
 bool CProtocolsManager::GetAccountBlob(unsigned int accountId, const CZavString& name, void* buffer, unsigned int* size)
 {
-    try
-    {
-        CZavLock lock(m_accountsLock);
-        CProperty* property = FindProperty(accountId, name);
-        if (!property || property->GetSize() > *size)
+    return ReadAccountProperty(accountId, name, [buffer, size](CProperty* property) {
+        if (!property || !CopyPropertyData(*property, buffer, *size))
             return false;
-        if (property->GetSize())
-            memcpy(buffer, property->GetData(), property->GetSize());
         *size = property->GetSize();
         return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
 
 bool CProtocolsManager::GetAccountString(unsigned int accountId, const CZavString& name, CZavString& out)
 {
-    try
-    {
-        CZavLock lock(m_accountsLock);
-        CProperty* property = FindProperty(accountId, name);
+    return ReadAccountProperty(accountId, name, [&out](CProperty* property) {
         if (!property)
             return false;
         out = property->GetString();
         return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
-
-namespace
-{
-// Fixed-size values are read only from a property of exactly their size.
-template <class T>
-bool ReadExact(CProperty* property, T* out)
-{
-    if (!property || property->GetSize() != sizeof(T))
-        return false;
-    const unsigned char* p = property->GetData();
-    unsigned int v = 0;
-    for (unsigned int i = 0; i < sizeof(T); ++i)
-        v |= static_cast<unsigned int>(p[i]) << (8 * i);
-    *out = static_cast<T>(v);
-    return true;
-}
-
-template <class T>
-void PackLe(T value, unsigned char* out)
-{
-    for (unsigned int i = 0; i < sizeof(T); ++i)
-        out[i] = static_cast<unsigned char>(static_cast<unsigned int>(value) >> (8 * i));
-}
-} // namespace
 
 bool CProtocolsManager::GetAccountDWord(unsigned int accountId, const CZavString& name, unsigned int* out)
 {
-    try
-    {
-        CZavLock lock(m_accountsLock);
-        return ReadExact(FindProperty(accountId, name), out);
-    }
-    catch (...)
-    {
-        return false;
-    }
+    return ReadAccountProperty(accountId, name, [out](CProperty* property) { return ReadExactValue(property, out); });
 }
 
 bool CProtocolsManager::GetAccountWord(unsigned int accountId, const CZavString& name, unsigned short* out)
 {
-    try
-    {
-        CZavLock lock(m_accountsLock);
-        return ReadExact(FindProperty(accountId, name), out);
-    }
-    catch (...)
-    {
-        return false;
-    }
+    return ReadAccountProperty(accountId, name, [out](CProperty* property) { return ReadExactValue(property, out); });
 }
 
 bool CProtocolsManager::GetAccountByte(unsigned int accountId, const CZavString& name, unsigned char* out)
 {
-    try
-    {
-        CZavLock lock(m_accountsLock);
-        return ReadExact(FindProperty(accountId, name), out);
-    }
-    catch (...)
-    {
-        return false;
-    }
+    return ReadAccountProperty(accountId, name, [out](CProperty* property) { return ReadExactValue(property, out); });
 }
 
 bool CProtocolsManager::GetAccountBool(unsigned int accountId, const CZavString& name, bool* out)
@@ -758,14 +694,14 @@ void CProtocolsManager::SetAccountString(unsigned int accountId, const CZavStrin
 void CProtocolsManager::SetAccountDWord(unsigned int accountId, const CZavString& name, const unsigned int* value)
 {
     unsigned char bytes[4];
-    PackLe(*value, bytes);
+    PackLittleEndian(*value, bytes);
     SetProperty(accountId, name, bytes, 4);
 }
 
 void CProtocolsManager::SetAccountWord(unsigned int accountId, const CZavString& name, const unsigned short* value)
 {
     unsigned char bytes[2];
-    PackLe(*value, bytes);
+    PackLittleEndian(*value, bytes);
     SetProperty(accountId, name, bytes, 2);
 }
 
@@ -1235,7 +1171,7 @@ unsigned int CProtocolsManager::OnAccountReport(const ZAV_GUID& sender, const CZ
         if (static_cast<CEventArgStatusInfo*>(arg2)->m_info.m_nStatus == 1)
         {
             unsigned char bytes[4];
-            PackLe(static_cast<unsigned int>(time(nullptr)), bytes);
+            PackLittleEndian(static_cast<unsigned int>(time(nullptr)), bytes);
             SetProperty(accountId, g_strLogonDate, bytes, 4);
         }
         m_pBus->CallListener(m_nListenerId, GUID_ProtocolsManager, CZavString(BusName::OwnStatusChanged), arg1, arg2, false);

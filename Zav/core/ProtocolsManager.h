@@ -151,6 +151,8 @@ private:
     AccountRecord* FindRecord(unsigned int accountId);
     bool LookupListener(unsigned int accountId, unsigned int* listenerId);
     CProperty* FindProperty(unsigned int accountId, const CZavString& name);
+    // Under the accounts lock: read(the account's property, or null); false on a throw.
+    template <class Fn> bool ReadAccountProperty(unsigned int accountId, const CZavString& name, Fn read);
     void SetProperty(unsigned int accountId, const CZavString& name, const void* data, unsigned int size);
     void CollectAccountIds(CZavArray<unsigned int>& ids);
     

@@ -4,6 +4,38 @@
 namespace Services
 {
 
+static void ReleaseBoth(CEventArg* arg1, CEventArg* arg2)
+{
+    if (arg1)
+        CEventArg::Release(arg1);
+    if (arg2)
+        CEventArg::Release(arg2);
+}
+
+static void AddRefBoth(CEventArg* arg1, CEventArg* arg2, long count)
+{
+    if (arg1)
+        CEventArg::AddRef(arg1, count);
+    if (arg2)
+        CEventArg::AddRef(arg2, count);
+}
+
+// The handler's result; a throw from it becomes BUS_EXCEPTION, no listener gives 0.
+static unsigned int Deliver(MEventListener* listener, const ZAV_GUID& sender, const CZavString& name,
+                            CEventArg* arg1, CEventArg* arg2)
+{
+    if (!listener)
+        return 0;
+    try
+    {
+        return listener->OnEvent(sender, name, arg1, arg2);
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
+}
+
 // ---- CListenerDispatcher ----
 
 CListenerDispatcher::CListenerDispatcher(const CZavString& name)
@@ -62,10 +94,7 @@ ListenerRequest* CListenerDispatcher::NewRequest(MEventListener* listener, const
 
 void CListenerDispatcher::ReleaseArgs(ListenerRequest* request)
 {
-    if (request->arg1)
-        CEventArg::Release(request->arg1);
-    if (request->arg2)
-        CEventArg::Release(request->arg2);
+    ReleaseBoth(request->arg1, request->arg2);
     request->arg1 = request->arg2 = nullptr;
 }
 
@@ -75,14 +104,6 @@ void CListenerDispatcher::LetGo(ListenerRequest* request)
         return;
     delete request->done;
     delete request;
-}
-
-static void ReleaseBoth(CEventArg* arg1, CEventArg* arg2)
-{
-    if (arg1)
-        CEventArg::Release(arg1);
-    if (arg2)
-        CEventArg::Release(arg2);
 }
 
 unsigned int CListenerDispatcher::Post(MEventListener* listener, const ZAV_GUID& sender, const CZavString& name,
@@ -112,16 +133,7 @@ unsigned int CListenerDispatcher::Send(MEventListener* listener, const ZAV_GUID&
 {
     if (m_worker.IsCurrent())
     {
-        unsigned int result = 0;
-        try
-        {
-            if (listener)
-                result = listener->OnEvent(sender, name, arg1, arg2);
-        }
-        catch (...)
-        {
-            result = BUS_EXCEPTION;
-        }
+        unsigned int result = Deliver(listener, sender, name, arg1, arg2);
         ReleaseBoth(arg1, arg2);
         return result;
     }
@@ -197,18 +209,7 @@ unsigned int CListenerDispatcher::Run()
             }
             if (!request)
                 break;
-            if (request->listener)
-            {
-                try
-                {
-                    request->result = request->listener->OnEvent(request->sender, request->name, request->arg1,
-                                                                 request->arg2);
-                }
-                catch (...)
-                {
-                    request->result = BUS_EXCEPTION;
-                }
-            }
+            request->result = Deliver(request->listener, request->sender, request->name, request->arg1, request->arg2);
             ReleaseArgs(request);
             if (request->done)
                 request->done->Set();
@@ -271,6 +272,18 @@ unsigned int CListenerDispatcher::ListenerThreadProc(void* parameter)
 
 // ---- CServicesManager ----
 
+static int CompareIds(unsigned int a, unsigned int b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// Stops the worker, then drops the reference the caller held.
+static void StopAndRelease(CListenerDispatcher* dispatcher)
+{
+    dispatcher->Stop();
+    dispatcher->Release();
+}
+
 int CServicesManager::ServiceEntry::Compare(const ServiceEntry& a, const ServiceEntry& b)
 {
     if (a.guid < b.guid)
@@ -280,12 +293,12 @@ int CServicesManager::ServiceEntry::Compare(const ServiceEntry& a, const Service
 
 int CServicesManager::ListenerEntry::Compare(const ListenerEntry& a, const ListenerEntry& b)
 {
-    return a.id < b.id ? -1 : (a.id > b.id ? 1 : 0);
+    return CompareIds(a.id, b.id);
 }
 
 int CServicesManager::EventEntry::Compare(const EventEntry& a, const EventEntry& b)
 {
-    return a.id < b.id ? -1 : (a.id > b.id ? 1 : 0);
+    return CompareIds(a.id, b.id);
 }
 
 CServicesManager::CServicesManager()
@@ -388,8 +401,7 @@ unsigned int CServicesManager::CreateListener(MEventListener* listener, const CZ
         unsigned int before = m_listeners.GetCount();
         if (!dispatcher->IsValid() || !m_listeners.Insert(entry) || m_listeners.GetCount() == before)
         {
-            dispatcher->Stop();
-            dispatcher->Release();
+            StopAndRelease(dispatcher);
             return 0;
         }
         dispatcher->Resume();
@@ -434,10 +446,7 @@ unsigned int CServicesManager::DestroyListener(unsigned int listenerId)
             m_listeners.Erase(key);
         }
         if (dispatcher)
-        {
-            dispatcher->Stop();
-            dispatcher->Release();
-        }
+            StopAndRelease(dispatcher);
         return 0;
     }
     catch (...)
@@ -483,16 +492,10 @@ unsigned int CServicesManager::DoCallListener(unsigned int listenerId, const ZAV
     CListenerDispatcher* dispatcher = nullptr;
     if (!FindListener(listenerId, listener, dispatcher))
     {
-        if (arg1)
-            CEventArg::AddRef(arg1, 0);
-        if (arg2)
-            CEventArg::AddRef(arg2, 0);
+        AddRefBoth(arg1, arg2, 0);
         return BUS_NOT_REGISTERED;
     }
-    if (arg1)
-        CEventArg::AddRef(arg1, 1);
-    if (arg2)
-        CEventArg::AddRef(arg2, 1);
+    AddRefBoth(arg1, arg2, 1);
     unsigned int result = synchronous ? dispatcher->Send(listener, sender, name, arg1, arg2)
                                       : dispatcher->Post(listener, sender, name, arg1, arg2);
     dispatcher->Release();
@@ -565,24 +568,10 @@ unsigned int CServicesManager::DoFireEvent(unsigned int eventId, CEventArg* arg1
     ZAV_GUID owner;
     CZavString name;
     CZavArray<unsigned int> targets(10);
-    {
-        CZavLock lock(m_eventsLock);
-        EventEntry key;
-        key.id = eventId;
-        EventEntry* e = m_events.Find(key);
-        if (!e)
-            return BUS_NOT_REGISTERED;
-        owner = e->owner;
-        name = e->name;
-        CIdMap::Iterator it(*e->subscriptions);
-        for (CIdEntry* s = it.First(0); s; s = it.Next(1))
-            targets.Add(s->value);
-    }
+    if (!CopySubscribers(eventId, &owner, &name, targets))
+        return BUS_NOT_REGISTERED;
     long count = targets.GetCount();
-    if (arg1)
-        CEventArg::AddRef(arg1, count);
-    if (arg2)
-        CEventArg::AddRef(arg2, count);
+    AddRefBoth(arg1, arg2, count);
     for (int i = 0; i < count; ++i)
     {
         MEventListener* listener = nullptr;
@@ -612,6 +601,25 @@ unsigned int CServicesManager::DoFireEvent(unsigned int eventId, CEventArg* arg1
         }
     }
     return 0;
+}
+
+bool CServicesManager::CopySubscribers(unsigned int eventId, ZAV_GUID* owner, CZavString* name,
+                                       CZavArray<unsigned int>& targets)
+{
+    CZavLock lock(m_eventsLock);
+    EventEntry key;
+    key.id = eventId;
+    EventEntry* e = m_events.Find(key);
+    if (!e)
+        return false;
+    if (owner)
+        *owner = e->owner;
+    if (name)
+        *name = e->name;
+    CIdMap::Iterator it(*e->subscriptions);
+    for (CIdEntry* s = it.First(0); s; s = it.Next(1))
+        targets.Add(s->value);
+    return true;
 }
 
 unsigned int CServicesManager::Subscribe(const ZAV_GUID& owner, const CZavString& eventName,
@@ -667,17 +675,8 @@ void CServicesManager::FireLoaded()
     try
     {
         CZavArray<unsigned int> targets(10);
-        {
-            CZavLock lock(m_eventsLock);
-            EventEntry key;
-            key.id = m_nLoadedEventId;
-            EventEntry* e = m_events.Find(key);
-            if (!e)
-                return;
-            CIdMap::Iterator it(*e->subscriptions);
-            for (CIdEntry* s = it.First(0); s; s = it.Next(1))
-                targets.Add(s->value);
-        }
+        if (!CopySubscribers(m_nLoadedEventId, nullptr, nullptr, targets))
+            return;
         CZavString name(BusName::Loaded);
         for (int i = 0; i < targets.GetCount(); ++i)
         {
@@ -716,10 +715,7 @@ void CServicesManager::Shutdown()
             m_listeners.Clear();
         }
         for (int i = 0; i < dispatchers.GetCount(); ++i)
-        {
-            dispatchers[i]->Stop();
-            dispatchers[i]->Release();
-        }
+            StopAndRelease(dispatchers[i]);
         {
             CZavLock lock(m_servicesLock);
             m_services.Clear();

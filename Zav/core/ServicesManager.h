@@ -191,6 +191,9 @@ private:
     unsigned int DoFireEvent(unsigned int eventId, CEventArg* arg1, CEventArg* arg2, bool synchronous);
     // Under the listeners lock: the listener and a reference to its dispatcher, or false.
     bool FindListener(unsigned int listenerId, MEventListener*& listener, CListenerDispatcher*& dispatcher);
+    // Takes the events lock: copies the event's owner and name (when asked) and the ids of
+    // its subscribed listeners into targets; false when there is no such event.
+    bool CopySubscribers(unsigned int eventId, ZAV_GUID* owner, CZavString* name, CZavArray<unsigned int>& targets);
     void ClearEvents();
 
     // Lock order: events lock before listeners lock; a queue lock may follow the listeners lock.

@@ -95,188 +95,131 @@ CProperty* CSettingsStore::Lookup(const ZAV_GUID& owner, const CZavString& key, 
 
 // ---- Getters ----
 
-bool CSettingsStore::GetSize(const ZAV_GUID& owner, const CZavString& key, unsigned int* size)
+template <typename Fn>
+bool CSettingsStore::ReadProperty(const ZAV_GUID& owner, const CZavString& key, Fn read)
 {
     try
     {
         CZavLock lock(m_lock);
         CProperty* p = Lookup(owner, key, false);
-        if (!p)
-            return false;
-        if (size)
-            *size = p->GetSize();
-        return true;
+        return p && read(*p);
     }
     catch (...)
     {
         return false;
     }
+}
+
+bool CSettingsStore::GetSize(const ZAV_GUID& owner, const CZavString& key, unsigned int* size)
+{
+    return ReadProperty(owner, key, [size](CProperty& p) {
+        if (size)
+            *size = p.GetSize();
+        return true;
+    });
 }
 
 bool CSettingsStore::GetBlob(const ZAV_GUID& owner, const CZavString& key, void* buffer, unsigned int* size)
 {
-    try
-    {
-        CZavLock lock(m_lock);
-        CProperty* p = Lookup(owner, key, false);
-        if (!p || !size || *size < p->GetSize())
+    return ReadProperty(owner, key, [buffer, size](CProperty& p) {
+        if (!size || *size < p.GetSize())
             return false;
-        if (p->GetSize())
+        if (p.GetSize())
         {
             if (!buffer)
                 return false;
-            memcpy(buffer, p->GetData(), p->GetSize());
+            memcpy(buffer, p.GetData(), p.GetSize());
         }
-        *size = p->GetSize();
+        *size = p.GetSize();
         return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
 
 bool CSettingsStore::GetString(const ZAV_GUID& owner, const CZavString& key, CZavString& value)
 {
-    try
-    {
-        CZavLock lock(m_lock);
-        CProperty* p = Lookup(owner, key, false);
-        if (!p)
-            return false;
-        value = p->GetString();
+    return ReadProperty(owner, key, [&value](CProperty& p) {
+        value = p.GetString();
         return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
 
 bool CSettingsStore::GetDWord(const ZAV_GUID& owner, const CZavString& key, unsigned int* value)
 {
-    try
-    {
-        CZavLock lock(m_lock);
-        CProperty* p = Lookup(owner, key, false);
-        if (!p)
-            return false;
+    return ReadProperty(owner, key, [value](CProperty& p) {
         if (value)
-            *value = p->GetDWord();
+            *value = p.GetDWord();
         return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
 
 bool CSettingsStore::GetWord(const ZAV_GUID& owner, const CZavString& key, unsigned short* value)
 {
-    try
-    {
-        CZavLock lock(m_lock);
-        CProperty* p = Lookup(owner, key, false);
-        if (!p)
-            return false;
+    return ReadProperty(owner, key, [value](CProperty& p) {
         if (value)
-            *value = p->GetWord();
+            *value = p.GetWord();
         return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
 
 bool CSettingsStore::GetByte(const ZAV_GUID& owner, const CZavString& key, unsigned char* value)
 {
-    try
-    {
-        CZavLock lock(m_lock);
-        CProperty* p = Lookup(owner, key, false);
-        if (!p)
-            return false;
+    return ReadProperty(owner, key, [value](CProperty& p) {
         if (value)
-            *value = p->GetByte();
+            *value = p.GetByte();
         return true;
-    }
-    catch (...)
-    {
-        return false;
-    }
+    });
 }
 
 // ---- Setters ----
 
-void CSettingsStore::SetBlob(const ZAV_GUID& owner, const CZavString& key, const void* data, const unsigned int* size)
+template <typename Fn>
+void CSettingsStore::WriteProperty(const ZAV_GUID& owner, const CZavString& key, Fn write)
 {
     try
     {
         CZavLock lock(m_lock);
         CProperty* p = Lookup(owner, key, true);
         if (p)
-            p->SetBlob(data, size ? *size : 0);
+            write(*p);
     }
     catch (...)
     {
     }
+}
+
+void CSettingsStore::SetBlob(const ZAV_GUID& owner, const CZavString& key, const void* data, const unsigned int* size)
+{
+    WriteProperty(owner, key, [data, size](CProperty& p) { p.SetBlob(data, size ? *size : 0); });
 }
 
 void CSettingsStore::SetString(const ZAV_GUID& owner, const CZavString& key, const CZavString* value)
 {
-    try
-    {
-        CZavLock lock(m_lock);
-        CProperty* p = Lookup(owner, key, true);
-        if (p)
-            p->SetString(value ? *value : CZavString());
-    }
-    catch (...)
-    {
-    }
+    WriteProperty(owner, key, [value](CProperty& p) { p.SetString(value ? *value : CZavString()); });
 }
 
+// A null value still creates the key, as the blob and string setters do.
 void CSettingsStore::SetDWord(const ZAV_GUID& owner, const CZavString& key, const unsigned int* value)
 {
-    try
-    {
-        CZavLock lock(m_lock);
-        CProperty* p = Lookup(owner, key, true);
-        if (p && value)
-            p->SetDWord(*value);
-    }
-    catch (...)
-    {
-    }
+    WriteProperty(owner, key, [value](CProperty& p) {
+        if (value)
+            p.SetDWord(*value);
+    });
 }
 
 void CSettingsStore::SetWord(const ZAV_GUID& owner, const CZavString& key, const unsigned short* value)
 {
-    try
-    {
-        CZavLock lock(m_lock);
-        CProperty* p = Lookup(owner, key, true);
-        if (p && value)
-            p->SetWord(*value);
-    }
-    catch (...)
-    {
-    }
+    WriteProperty(owner, key, [value](CProperty& p) {
+        if (value)
+            p.SetWord(*value);
+    });
 }
 
 void CSettingsStore::SetByte(const ZAV_GUID& owner, const CZavString& key, const unsigned char* value)
 {
-    try
-    {
-        CZavLock lock(m_lock);
-        CProperty* p = Lookup(owner, key, true);
-        if (p && value)
-            p->SetByte(*value);
-    }
-    catch (...)
-    {
-    }
+    WriteProperty(owner, key, [value](CProperty& p) {
+        if (value)
+            p.SetByte(*value);
+    });
 }
 
 // ---- The file ----

@@ -65,6 +65,10 @@ private:
     void Load();
     // Under m_lock: the record, created with its owner when create is set; null otherwise.
     CProperty* Lookup(const ZAV_GUID& owner, const CZavString& key, bool create);
+    // Under m_lock: read(property) on an existing setting; false when missing or on a throw.
+    template <typename Fn> bool ReadProperty(const ZAV_GUID& owner, const CZavString& key, Fn read);
+    // Under m_lock: write(property) on the setting, created first; a throw is swallowed.
+    template <typename Fn> void WriteProperty(const ZAV_GUID& owner, const CZavString& key, Fn write);
     CPropertyMap* FindOwner(const CZavString& owner, bool create);
     void ClearOwners();
 

@@ -1,6 +1,6 @@
 // Image grid whose cells take each image's own size and flow into rows like words.
 #include "ZavWMUI_FloatListImageCtrl.h"
-#include "HIDPI.h"
+#include "ZavWMUI_ImageGrid.h"
 
 namespace UI
 {
@@ -170,9 +170,7 @@ void CZavWMUI_FloatListImageCtrl::BringSelectionIntoView()
     RECT cell = ScrolledCell(m_nSelection);
     if (cell.top < 0 || cell.bottom > GetClientHeight())
     {
-        // The thumb position travels in 16 bits: a position above the top is the top.
-        int content = m_aCells[m_nSelection].top - m_nVGap;
-        SendMessageW(m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, content < 0 ? 0 : content), 0);
+        ScrollImageGridTo(m_hWnd, m_aCells[m_nSelection].top - m_nVGap);
         Redraw();
     }
 }
@@ -264,17 +262,7 @@ void CZavWMUI_FloatListImageCtrl::Paint(HDC dc)
 {
     int count = m_aCells.GetCount();
     if (m_nSelection >= 0 && m_nSelection < count)
-    {
-        RECT cell = ScrolledCell(m_nSelection);
-        InflateRect(&cell, 1, 1);
-        HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_HIGHLIGHT));
-        HGDIOBJ oldPen = SelectObject(dc, pen);
-        HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-        RoundRect(dc, cell.left, cell.top, cell.right, cell.bottom, HIDPI_ScaleX(3), HIDPI_ScaleY(3));
-        SelectObject(dc, oldBrush);
-        SelectObject(dc, oldPen);
-        DeleteObject(pen);
-    }
+        DrawImageHighlight(dc, ScrolledCell(m_nSelection));
     int height = GetClientHeight();
     for (int i = 0; i < count; ++i)
     {

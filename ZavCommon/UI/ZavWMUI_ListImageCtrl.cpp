@@ -1,6 +1,6 @@
 // Image grid of equal cells in rows and columns.
 #include "ZavWMUI_ListImageCtrl.h"
-#include "HIDPI.h"
+#include "ZavWMUI_ImageGrid.h"
 
 namespace UI
 {
@@ -10,18 +10,6 @@ namespace
 int AtLeastOne(int value)
 {
     return value < 1 ? 1 : value;
-}
-
-void DrawHighlight(HDC dc, RECT cell)
-{
-    InflateRect(&cell, 1, 1);
-    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_HIGHLIGHT));
-    HGDIOBJ oldPen = SelectObject(dc, pen);
-    HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    RoundRect(dc, cell.left, cell.top, cell.right, cell.bottom, HIDPI_ScaleX(3), HIDPI_ScaleY(3));
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(pen);
 }
 } // namespace
 
@@ -124,9 +112,7 @@ void CZavWMUI_ListImageCtrl::BringSelectionIntoView()
         return;
     if (cell.top < 0 || cell.bottom > GetClientHeight())
     {
-        // The thumb position travels in 16 bits: a position above the top is the top.
-        int content = cell.top + GetScrollPos() - m_nVGap;
-        SendMessageW(m_hWnd, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, content < 0 ? 0 : content), 0);
+        ScrollImageGridTo(m_hWnd, cell.top + GetScrollPos() - m_nVGap);
         Redraw();
     }
 }
@@ -208,7 +194,7 @@ void CZavWMUI_ListImageCtrl::Paint(HDC dc)
 {
     RECT cell;
     if (GetCellRect(m_nSelection, &cell))
-        DrawHighlight(dc, cell);
+        DrawImageHighlight(dc, cell);
     int height = GetClientHeight();
     for (int i = 0; i < m_nCount; ++i)
         if (GetCellRect(i, &cell) && cell.bottom > 0 && cell.top < height)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include "ZavFile.h"
+#include "../common/TempFolder.h"
 
 namespace
 {
@@ -14,37 +15,17 @@ std::wstring W(CZavString s) { return std::wstring(s.c_str(), s.GetLength()); }
 class TempFolder : public testing::Test
 {
 protected:
-    void SetUp() override
+    TempFolder() : m_folder(UniquePath()), m_dir(m_folder.Path() + L"\\") {}
+    static std::wstring UniquePath()
     {
         wchar_t base[MAX_PATH];
         GetTempPathW(MAX_PATH, base);
-        m_dir = std::wstring(base) + L"zavtest" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-                std::to_wstring(GetTickCount()) + L"\\";
-        CreateDirectoryW(m_dir.c_str(), nullptr);
-    }
-    void TearDown() override { Remove(m_dir); }
-    static void Remove(const std::wstring& dir)
-    {
-        WIN32_FIND_DATAW d;
-        HANDLE h = FindFirstFileW((dir + L"*").c_str(), &d);
-        if (h != INVALID_HANDLE_VALUE)
-        {
-            do
-            {
-                std::wstring n = d.cFileName;
-                if (n == L"." || n == L"..")
-                    continue;
-                if (d.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                    Remove(dir + n + L"\\");
-                else
-                    DeleteFileW((dir + n).c_str());
-            } while (FindNextFileW(h, &d));
-            FindClose(h);
-        }
-        RemoveDirectoryW(dir.c_str());
+        return std::wstring(base) + L"zavtest" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+               std::to_wstring(GetTickCount());
     }
     CZavString Path(const wchar_t* name) const { return CZavString((m_dir + name).c_str()); }
-    std::wstring m_dir;
+    ZavTest::CTempFolder m_folder;
+    std::wstring m_dir; // with its trailing backslash
 };
 
 std::vector<std::wstring> List(const CZavString& folder, int flags)

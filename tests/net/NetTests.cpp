@@ -76,19 +76,24 @@ public:
             e.value = static_cast<CEventArgInt*>(arg2)->m_nValue;
         EXPECT_TRUE(sender == GUID_NetworkManager);
         // Late events of connections a test has finished with are not its concern.
-        if (m_nOnly && e.connection != m_nOnly)
-            return 0;
+        {
+            CZavLock lock(m_lock);
+            if (m_nOnly && e.connection != m_nOnly)
+                return 0;
+        }
         CNetConnection* c = reinterpret_cast<CNetConnection*>(static_cast<uintptr_t>(e.connection));
         if (e.name == L"Receive" && m_pManager)
         {
             std::vector<char> buffer(e.value);
             int n = m_pManager->Receive(c, buffer.data(), static_cast<int>(buffer.size()), 0);
             CZavLock lock(m_lock);
-            if (n > 0)
+            if (n > 0 && (!m_nOnly || e.connection == m_nOnly))
                 m_data.append(buffer.data(), static_cast<size_t>(n));
         }
         {
             CZavLock lock(m_lock);
+            if (m_nOnly && e.connection != m_nOnly)
+                return 0;
             m_events.push_back(e);
         }
         if (m_onEvent)
@@ -121,7 +126,24 @@ public:
                 return &e;
         return nullptr;
     }
-    bool Has(const wchar_t* name) { return Find(name) != nullptr; }
+    bool Has(const wchar_t* name)
+    {
+        CZavLock lock(m_lock);
+        return Find(name) != nullptr;
+    }
+    // The nth event's integer and connection; 0xDEAD when there is none.
+    unsigned int Value(const wchar_t* name, int nth = 0)
+    {
+        CZavLock lock(m_lock);
+        const Event* e = Find(name, nth);
+        return e ? e->value : 0xDEADu;
+    }
+    unsigned int Conn(const wchar_t* name)
+    {
+        CZavLock lock(m_lock);
+        const Event* e = Find(name);
+        return e ? e->connection : 0xDEADu;
+    }
     bool DataIs(size_t n) { return m_data.size() >= n; }
 
     std::vector<std::wstring> Texts(const wchar_t* name)
@@ -163,8 +185,9 @@ protected:
     }
     void TearDown() override
     {
-        delete m_pManager;
+        // The owner goes first: its handler reads through the manager.
         m_pBus->DestroyListener(m_nOwner);
+        delete m_pManager;
         delete m_pBus;
         Services::g_nNetReadyWaitMs = 10000;
         Services::g_nNetStatusWaitMs = 60000;
@@ -307,17 +330,17 @@ TEST_F(NetTest, DirectConnectionCarriesDataAndReportsThePeersEnd)
     SOCKET server = peer.Accept();
     ASSERT_NE(INVALID_SOCKET, server);
     ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Connect"); }));
-    EXPECT_EQ(0u, m_recorder.Find(L"Connect")->value);
+    EXPECT_EQ(0u, m_recorder.Value(L"Connect"));
     std::vector<std::wstring> states = {L"Connect to network", L"Address translation", L"Connect to 127.0.0.1"};
     EXPECT_EQ(states, m_recorder.Texts(L"State changed"));
-    EXPECT_EQ(static_cast<unsigned int>(reinterpret_cast<uintptr_t>(c)), m_recorder.Find(L"Connect")->connection);
+    EXPECT_EQ(static_cast<unsigned int>(reinterpret_cast<uintptr_t>(c)), m_recorder.Conn(L"Connect"));
 
     EXPECT_EQ(5, m_pManager->Send(c, "hello", 5, 0));
     char got[5];
     EXPECT_EQ(5, recv(server, got, 5, MSG_WAITALL));
     EXPECT_EQ(0, memcmp(got, "hello", 5));
     ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Write"); }));
-    EXPECT_EQ(0u, m_recorder.Find(L"Write")->value);
+    EXPECT_EQ(0u, m_recorder.Value(L"Write"));
 
     send(server, "world", 5, 0);
     ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.DataIs(5); }));
@@ -325,7 +348,7 @@ TEST_F(NetTest, DirectConnectionCarriesDataAndReportsThePeersEnd)
 
     closesocket(server);
     ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Close"); }));
-    EXPECT_EQ(0u, m_recorder.Find(L"Close")->value);
+    EXPECT_EQ(0u, m_recorder.Value(L"Close"));
 
     // A Send on a closed connection fails with "Write" and the error, synchronously.
     m_pManager->Close(c);
@@ -366,7 +389,6 @@ TEST_F(NetTest, SetUpFailuresReportTheirTexts)
     };
     for (Case& k : cases)
     {
-        m_recorder.m_events.clear();
         CNetConnection* c = nullptr;
         EXPECT_EQ(k.result, ConnectAndWait(c, k.settings));
         EXPECT_EQ(k.error, LastError());
@@ -410,7 +432,6 @@ TEST_F(NetTest, HttpConnectThroughTinyproxy)
     EXPECT_TRUE(Echo(c, "through tinyproxy"));
     m_pManager->DestroyConnection(c);
 
-    m_recorder.m_events.clear();
     EXPECT_EQ(407u, ConnectAndWait(c, Proxied(CConnectionSettings::PROXY_HTTP, proxy, echo)));
     EXPECT_EQ(L"HTTP proxy server error 407", LastError());
 }
@@ -430,7 +451,6 @@ TEST_F(NetTest, HttpConnectScriptedReplies)
     };
     for (Case& k : cases)
     {
-        m_recorder.m_events.clear();
         CNetConnection* c = nullptr;
         EXPECT_EQ(k.result, ConnectAndWait(c, Proxied(CConnectionSettings::PROXY_HTTP, k.port, 5222)));
         EXPECT_EQ(k.error, LastError());
@@ -463,7 +483,6 @@ TEST_F(NetTest, Socks4ThroughDanteAndScripted)
     EXPECT_TRUE(Echo(c, "through dante socks4"));
     m_pManager->DestroyConnection(c);
 
-    m_recorder.m_events.clear();
     EXPECT_EQ(static_cast<unsigned int>(-1), ConnectAndWait(c, Proxied(CConnectionSettings::PROXY_SOCKS4, reject, echo)));
     EXPECT_EQ(L"SOCKS4 proxy server error", LastError());
     m_pManager->DestroyConnection(c);
@@ -480,8 +499,6 @@ TEST_F(NetTest, Socks4ThroughDanteAndScripted)
     for (Case& k : cases)
     {
         CRecorder& r = m_recorder;
-        r.m_events.clear();
-        r.m_data.clear();
         ASSERT_EQ(0u, ConnectAndWait(c, Proxied(CConnectionSettings::PROXY_SOCKS4, grant, 5222, k.login, "unused")));
         ASSERT_TRUE(r.WaitFor([&] { return r.DataIs(k.request.size()); }));
         EXPECT_EQ(k.request, r.Data());
@@ -499,13 +516,11 @@ TEST_F(NetTest, Socks5ThroughRealProxies)
     EXPECT_TRUE(Echo(c, "through dante socks5"));
     m_pManager->DestroyConnection(c);
 
-    m_recorder.m_events.clear();
     ASSERT_EQ(0u, ConnectAndWait(c, Proxied(CConnectionSettings::PROXY_SOCKS5, micro, echo,
                                             EnvText("ZAV_NET_SOCKS5_USER"), EnvText("ZAV_NET_SOCKS5_PASSWORD"))));
     EXPECT_TRUE(Echo(c, "through microsocks"));
     m_pManager->DestroyConnection(c);
 
-    m_recorder.m_events.clear();
     EXPECT_EQ(static_cast<unsigned int>(-1),
               ConnectAndWait(c, Proxied(CConnectionSettings::PROXY_SOCKS5, micro, echo, "zav", "wrong")));
     EXPECT_EQ(L"SOCKS5 proxy server error: auth error", LastError());
@@ -528,7 +543,6 @@ TEST_F(NetTest, Socks5ScriptedReplies)
     };
     for (Case& k : cases)
     {
-        m_recorder.m_events.clear();
         CNetConnection* c = nullptr;
         EXPECT_EQ(static_cast<unsigned int>(-1),
                   ConnectAndWait(c, Proxied(CConnectionSettings::PROXY_SOCKS5, k.port, 5222, k.login, "pw")));
@@ -609,7 +623,6 @@ TEST_F(NetTlsTest, UntrustedOrMisnamedServerFailsTheHandshake)
     };
     for (Case& k : cases)
     {
-        m_recorder.m_events.clear();
         CConnectionSettings s = Direct(k.host, k.port);
         s.m_nSecure = k.secure;
         CNetConnection* c = nullptr;
@@ -654,7 +667,6 @@ TEST_F(NetTest, ConnectionManagerFailuresReachTheirTexts)
     };
     for (Case& k : cases)
     {
-        m_recorder.m_events.clear();
         SetEnvironmentVariableW(L"ZAV_CELLCORE", k.script);
         CNetConnection* c = nullptr;
         EXPECT_EQ(static_cast<unsigned int>(-1), ConnectAndWait(c, Direct(L"127.0.0.1", echo))) << k.script;
@@ -673,7 +685,6 @@ TEST_F(NetTest, ConnectionManagerWaitsAndStops)
     m_pManager->DestroyConnection(c);
 
     // Not ready in time: the wait's result, no "Error".
-    m_recorder.m_events.clear();
     Services::g_nNetReadyWaitMs = 200;
     SetEnvironmentVariableW(L"ZAV_CELLCORE", L"ready=never");
     EXPECT_EQ(static_cast<unsigned int>(WAIT_TIMEOUT), ConnectAndWait(c, Direct(L"127.0.0.1", echo)));
@@ -681,7 +692,6 @@ TEST_F(NetTest, ConnectionManagerWaitsAndStops)
     m_pManager->DestroyConnection(c);
 
     // Close during the status wait aborts it.
-    m_recorder.m_events.clear();
     SetEnvironmentVariableW(L"ZAV_CELLCORE", L"status=25");
     c = Create();
     CConnectionSettings s = Direct(L"127.0.0.1", echo);
@@ -690,7 +700,7 @@ TEST_F(NetTest, ConnectionManagerWaitsAndStops)
     m_pManager->Close(c);
     ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Connect"); }));
     EXPECT_EQ(L"Network error: user aborted connection", LastError());
-    EXPECT_EQ(static_cast<unsigned int>(-1), m_recorder.Find(L"Connect")->value);
+    EXPECT_EQ(static_cast<unsigned int>(-1), m_recorder.Value(L"Connect"));
     m_pManager->DestroyConnection(c);
 }
 
@@ -705,11 +715,10 @@ TEST_F(NetTest, ConnectionManagerStatusChangesAfterConnecting)
     EXPECT_TRUE(Echo(c, "still here"));
     m_pManager->DestroyConnection(c);
 
-    m_recorder.m_events.clear();
     SetEnvironmentVariableW(L"ZAV_CELLCORE", L"status=10,20@100");
     ASSERT_EQ(0u, ConnectAndWait(c, Direct(L"127.0.0.1", echo)));
     ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Close"); }));
-    EXPECT_EQ(0x20u, m_recorder.Find(L"Close")->value);
+    EXPECT_EQ(0x20u, m_recorder.Value(L"Close"));
     m_pManager->Close(c);
     m_pManager->Close(c);
     m_pManager->DestroyConnection(c);
@@ -780,8 +789,8 @@ TEST_F(NetTest, CloseFromTheOwnersHandlerEndsTheWorkerWithoutKillingIt)
     ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Close"); }, 3000));
     EXPECT_LT(closeTook, 200u);
     // The worker ended by itself and reported the orderly end for the connection it names.
-    EXPECT_EQ(0u, m_recorder.Find(L"Close")->value);
-    EXPECT_EQ(static_cast<unsigned int>(reinterpret_cast<uintptr_t>(c)), m_recorder.Find(L"Close")->connection);
+    EXPECT_EQ(0u, m_recorder.Value(L"Close"));
+    EXPECT_EQ(static_cast<unsigned int>(reinterpret_cast<uintptr_t>(c)), m_recorder.Conn(L"Close"));
     closesocket(server);
 }
 
@@ -791,7 +800,6 @@ TEST_F(NetTest, SilentProxyGivesUpOnClose)
     for (unsigned int type : {CConnectionSettings::PROXY_HTTP, CConnectionSettings::PROXY_SOCKS4,
                               CConnectionSettings::PROXY_SOCKS5})
     {
-        m_recorder.m_events.clear();
         CNetConnection* c = Create();
         CConnectionSettings s = Proxied(type, silent, 5222);
         ASSERT_EQ(0u, m_pManager->Connect(c, s));
@@ -804,9 +812,29 @@ TEST_F(NetTest, SilentProxyGivesUpOnClose)
         m_pManager->Close(c);
         EXPECT_LT(GetTickCount() - t0, 700u);
         ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Connect"); }, 2000)) << type;
-        EXPECT_NE(0u, m_recorder.Find(L"Connect")->value);
+        EXPECT_NE(0u, m_recorder.Value(L"Connect"));
         m_pManager->DestroyConnection(c);
     }
+}
+
+TEST_F(NetTest, SilentTlsServerGivesUpOnClose)
+{
+    NEED_PORT(silent, "ZAV_NET_SILENT");
+    CNetConnection* c = Create();
+    CConnectionSettings s = Direct(L"localhost", silent);
+    s.m_nSecure = CConnectionSettings::SECURE_TLS1;
+    ASSERT_EQ(0u, m_pManager->Connect(c, s));
+    ASSERT_TRUE(m_recorder.WaitFor([&] {
+        return !m_recorder.Texts(L"State changed").empty() &&
+               m_recorder.Texts(L"State changed").back() == L"Init secure connection";
+    }));
+    Sleep(200);
+    DWORD t0 = GetTickCount();
+    m_pManager->Close(c);
+    EXPECT_LT(GetTickCount() - t0, 700u);
+    ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Connect"); }, 2000));
+    EXPECT_EQ(static_cast<unsigned int>(-1), m_recorder.Value(L"Connect"));
+    EXPECT_EQ(L"Secure connection error", LastError());
 }
 
 // ---- stored defaults

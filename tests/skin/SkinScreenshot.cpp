@@ -7,6 +7,7 @@
 #include "SkinBackground.h"
 #include "GlobalSettings.h"
 #include "SkinTestUtil.h"
+#include "PngWrite.h"
 
 using namespace SkinTest;
 
@@ -87,45 +88,10 @@ LRESULT CALLBACK ShowcaseProc(HWND hWnd, UINT message, WPARAM wParam, LPARAM lPa
     return DefWindowProcW(hWnd, message, wParam, lParam);
 }
 
-void WriteFn(png_structp png, png_bytep data, png_size_t length)
-{
-    fwrite(data, 1, length, static_cast<FILE*>(png_get_io_ptr(png)));
-}
-
-void FlushFn(png_structp) {}
-
 bool SavePng(const std::wstring& path, int width, int height, const std::vector<unsigned char>& rgb)
 {
-    FILE* file = _wfopen(path.c_str(), L"wb");
-    if (!file)
-        return false;
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png)))
-    {
-        png_destroy_write_struct(&png, &info);
-        fclose(file);
-        return false;
-    }
-    png_set_write_fn(png, file, WriteFn, FlushFn);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    for (int y = 0; y < height; ++y)
-        png_write_row(png, const_cast<png_bytep>(rgb.data() + y * width * 3));
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    fclose(file);
-    return true;
-}
-
-std::wstring BuildTreePath(const char* name)
-{
-    std::string unixPath = std::string(ZAV_TEST_BUILD_DIR) + "/" + name;
-    std::wstring path = L"Z:";
-    for (char c : unixPath)
-        path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return path;
+    PngFixture image = {width, height, PNG_COLOR_TYPE_RGB, 8, rgb, {}, {}, false};
+    return WritePng(path, image);
 }
 }
 

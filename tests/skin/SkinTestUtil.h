@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <string>
 #include "ZavFile.h"
+#include "../common/TempFolder.h"
 
 namespace SkinTest
 {
@@ -30,43 +31,21 @@ inline void WriteText(const std::wstring& path, const std::string& text)
     WriteBytes(path, text.data(), text.size());
 }
 
-inline void RemoveTree(const std::wstring& folder)
+// A file of the build tree (ZAV_TEST_BUILD_DIR, a Unix path) as Wine sees it on drive Z:.
+inline std::wstring BuildTreePath(const char* name)
 {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE)
-    {
-        do
-        {
-            std::wstring name = data.cFileName;
-            if (name == L"." || name == L"..")
-                continue;
-            std::wstring path = folder + L"\\" + name;
-            if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveTree(path);
-            else
-                DeleteFileW(path.c_str());
-        } while (FindNextFileW(find, &data));
-        FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
+    std::string unixPath = std::string(ZAV_TEST_BUILD_DIR) + "/" + name;
+    std::wstring path = L"Z:";
+    for (char c : unixPath)
+        path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+    return path;
 }
 
 // A fresh folder under the program folder, removed again by the destructor.
-class CTempFolder
+class CTempFolder : public ZavTest::CTempFolder
 {
 public:
-    explicit CTempFolder(const std::wstring& name) : m_path(AppDir() + name)
-    {
-        RemoveTree(m_path);
-        CreateDirectoryW(m_path.c_str(), nullptr);
-    }
-    ~CTempFolder() { RemoveTree(m_path); }
-    const std::wstring& Path() const { return m_path; }
-    std::wstring operator/(const std::wstring& name) const { return m_path + L"\\" + name; }
-
-private:
-    std::wstring m_path;
+    explicit CTempFolder(const std::wstring& name) : ZavTest::CTempFolder(AppDir() + name) {}
 };
 
 // Dispatches this thread's messages for the given time.

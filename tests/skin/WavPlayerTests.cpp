@@ -59,15 +59,6 @@ std::string Sound(unsigned int milliseconds)
     return Riff(FormatChunk() + DataChunk(bytes, bytes));
 }
 
-std::wstring BuildTreeFile(const char* name)
-{
-    std::string unixPath = std::string(ZAV_TEST_BUILD_DIR) + "/" + name;
-    std::wstring path = L"Z:";
-    for (char c : unixPath)
-        path += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
-    return path;
-}
-
 bool ExpectSound()
 {
     const char* value = getenv("ZAV_EXPECT_SOUND");
@@ -163,7 +154,7 @@ TEST_F(WavPlayerTest, TwoAlertsInARowPlayOneAfterTheOther)
         return;
     }
     ASSERT_GT(waveOutGetNumDevs(), 0u);
-    std::wstring output = BuildTreeFile("alsa-test-out.raw");
+    std::wstring output = BuildTreePath("alsa-test-out.raw");
     EXPECT_EQ(1, player.GetPlaying());
     EXPECT_EQ(1, player.GetQueueLength());
     EXPECT_EQ(0, player.GetFinishedCount());

@@ -10,14 +10,6 @@ using namespace UiTest;
 
 namespace
 {
-const UINT_PTR kScriptTimer = 2;
-const UINT_PTR kFallbackTimer = 1;
-
-HINSTANCE Instance()
-{
-    return GetModuleHandleW(nullptr);
-}
-
 // Counts the data exchange and runs a script once the dialog's loop is running.
 class CTestDlg : public UI::CZavWMUI_Dlg
 {
@@ -51,18 +43,7 @@ public:
         }
         return 0;
     }
-    // The script runs once the dialog's loop has shown the dialog; the fallback timer ends a
-    // dialog whose scripted input never came.
-    void OnTimer(unsigned int id, TIMERPROC /*proc*/) override
-    {
-        if (id == kFallbackTimer)
-            ::EndDialog(m_hWnd, 99);
-        else if (id == kScriptTimer && IsWindowVisible(m_hWnd))
-        {
-            KillTimer(m_hWnd, kScriptTimer);
-            PostMessageW(m_hWnd, WM_APP, 0, 0);
-        }
-    }
+    void OnTimer(unsigned int id, TIMERPROC /*proc*/) override { OnScriptedDialogTimer(m_hWnd, id); }
     HWND Handle() const { return m_hWnd; }
 
     int saveResult = 1;

@@ -10,11 +10,6 @@ using namespace UiTest;
 
 namespace
 {
-HINSTANCE Instance()
-{
-    return GetModuleHandleW(nullptr);
-}
-
 // A window rectangle whose client area (inside the 1-pixel border) has this size.
 RECT ForClient(int width, int height)
 {
@@ -109,6 +104,56 @@ struct HitCase
     int x, y, expected;
 };
 
+struct KeyCase
+{
+    int start;  // -1: no selection
+    int key;
+    int expected;
+    bool selectedCall, chosenCall;
+};
+
+namespace
+{
+// Taps each case's point: the selection it leaves and the one "chosen" call a hit makes.
+template <class Grid, class Observer, size_t N>
+void ExpectTaps(Grid& grid, Observer& observer, const HitCase (&cases)[N], bool noSelectedCalls)
+{
+    for (const HitCase& c : cases)
+    {
+        observer.events = Events();
+        Tap(grid, c.x, c.y);
+        EXPECT_EQ(c.expected, grid.GetSelectImage()) << c.x << "," << c.y;
+        EXPECT_EQ(c.expected < 0 ? std::vector<int>{} : std::vector<int>{c.expected}, observer.events.chosen)
+            << c.x << "," << c.y;
+        if (noSelectedCalls)
+        {
+            EXPECT_TRUE(observer.events.selected.empty());
+        }
+    }
+}
+
+// Presses each case's key from its start (a tap on the empty point clears the selection):
+// the selection it leaves and the observer calls it makes.
+template <class Grid, class Observer, size_t N>
+void ExpectKeys(Grid& grid, Observer& observer, const KeyCase (&cases)[N], POINT empty)
+{
+    for (const KeyCase& c : cases)
+    {
+        if (c.start < 0)
+            Tap(grid, empty.x, empty.y);
+        else
+            grid.SetSelectImage(c.start);
+        ASSERT_EQ(c.start, grid.GetSelectImage());
+        observer.events = Events();
+        Key(grid, c.key);
+        SCOPED_TRACE(testing::Message() << "key " << c.key << " from " << c.start);
+        EXPECT_EQ(c.expected, grid.GetSelectImage());
+        EXPECT_EQ(c.selectedCall ? std::vector<int>{c.expected} : std::vector<int>{}, observer.events.selected);
+        EXPECT_EQ(c.chosenCall ? std::vector<int>{c.expected} : std::vector<int>{}, observer.events.chosen);
+    }
+}
+} // namespace
+
 TEST(ListImageCtrl, StylusHitTestTable)
 {
     Host host(600, 400, 200, 200);
@@ -122,24 +167,8 @@ TEST(ListImageCtrl, StylusHitTestTable)
         {18, 52, -1},                           // row 3 holds only image 9
         {1, 69, -1},                            // below the last row
     };
-    for (const HitCase& c : cases)
-    {
-        observer.events = Events();
-        Tap(grid, c.x, c.y);
-        EXPECT_EQ(c.expected, grid.GetSelectImage()) << c.x << "," << c.y;
-        EXPECT_EQ(c.expected < 0 ? std::vector<int>{} : std::vector<int>{c.expected}, observer.events.chosen)
-            << c.x << "," << c.y;
-        EXPECT_TRUE(observer.events.selected.empty());
-    }
+    ExpectTaps(grid, observer, cases, true);
 }
-
-struct KeyCase
-{
-    int start;  // -1: no selection
-    int key;
-    int expected;
-    bool selectedCall, chosenCall;
-};
 
 TEST(ListImageCtrl, KeysMoveTheHighlight)
 {
@@ -155,20 +184,7 @@ TEST(ListImageCtrl, KeysMoveTheHighlight)
         {-1, VK_LEFT, -1, false, false}, {-1, VK_UP, -1, false, false},   {-1, VK_DOWN, -1, false, false},
         {5, VK_RETURN, 5, false, true},  {-1, VK_RETURN, -1, false, false},
     };
-    for (const KeyCase& c : cases)
-    {
-        if (c.start < 0)
-            Tap(grid, 0, 0);
-        else
-            grid.SetSelectImage(c.start);
-        ASSERT_EQ(c.start, grid.GetSelectImage());
-        observer.events = Events();
-        Key(grid, c.key);
-        SCOPED_TRACE(testing::Message() << "key " << c.key << " from " << c.start);
-        EXPECT_EQ(c.expected, grid.GetSelectImage());
-        EXPECT_EQ(c.selectedCall ? std::vector<int>{c.expected} : std::vector<int>{}, observer.events.selected);
-        EXPECT_EQ(c.chosenCall ? std::vector<int>{c.expected} : std::vector<int>{}, observer.events.chosen);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectKeys(grid, observer, cases, POINT{0, 0}));
 }
 
 TEST(ListImageCtrl, ArrowKeysReachTheGridInsideADialogsKeyHandling)
@@ -315,14 +331,7 @@ TEST(FloatListImageCtrl, StylusHitsTheCellToTheRightOfTheGap)
         {10, 60, -1},  // below every row
         {-1, 5, -1},  {100, 5, -1},
     };
-    for (const HitCase& c : cases)
-    {
-        observer.events = Events();
-        Tap(grid, c.x, c.y);
-        EXPECT_EQ(c.expected, grid.GetSelectImage()) << c.x << "," << c.y;
-        EXPECT_EQ(c.expected < 0 ? std::vector<int>{} : std::vector<int>{c.expected}, observer.events.chosen)
-            << c.x << "," << c.y;
-    }
+    ExpectTaps(grid, observer, cases, false);
 }
 
 TEST(FloatListImageCtrl, KeysFollowTheRows)
@@ -349,20 +358,7 @@ TEST(FloatListImageCtrl, KeysFollowTheRows)
         {3, VK_LEFT, 2, true, false},    {3, VK_RETURN, 3, false, true},
         {-1, VK_UP, -1, false, false},
     };
-    for (const KeyCase& c : cases)
-    {
-        if (c.start < 0)
-            Tap(grid, 69, 149);
-        else
-            grid.SetSelectImage(c.start);
-        ASSERT_EQ(c.start, grid.GetSelectImage());
-        observer.events = Events();
-        Key(grid, c.key);
-        SCOPED_TRACE(testing::Message() << "key " << c.key << " from " << c.start);
-        EXPECT_EQ(c.expected, grid.GetSelectImage());
-        EXPECT_EQ(c.selectedCall ? std::vector<int>{c.expected} : std::vector<int>{}, observer.events.selected);
-        EXPECT_EQ(c.chosenCall ? std::vector<int>{c.expected} : std::vector<int>{}, observer.events.chosen);
-    }
+    ASSERT_NO_FATAL_FAILURE(ExpectKeys(grid, observer, cases, POINT{69, 149}));
     EXPECT_EQ(0, grid.SetSelectImage(-5));
     EXPECT_EQ(0, grid.SetSelectImage(6));
 }

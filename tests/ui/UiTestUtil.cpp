@@ -125,4 +125,15 @@ void Tap(HWND hwnd, int x, int y)
     Pump();
 }
 
+void OnScriptedDialogTimer(HWND dialog, unsigned int id)
+{
+    if (id == kFallbackTimer)
+        EndDialog(dialog, 99);
+    else if (id == kScriptTimer && IsWindowVisible(dialog))
+    {
+        KillTimer(dialog, kScriptTimer);
+        PostMessageW(dialog, WM_APP, 0, 0);
+    }
+}
+
 } // namespace UiTest

@@ -7,6 +7,12 @@
 namespace UiTest
 {
 
+// The test executable, which holds the dialog templates and bitmaps.
+inline HINSTANCE Instance()
+{
+    return GetModuleHandleW(nullptr);
+}
+
 // Dispatches what is queued for this thread now.
 void Pump();
 // Pumps until the condition holds or the time runs out; the condition's last value.
@@ -30,5 +36,13 @@ std::wstring TextOf(HWND hwnd);
 void ClickScreen(POINT pt);
 // Posts a stylus tap (down and up) at a client point and pumps.
 void Tap(HWND hwnd, int x, int y);
+
+// Timers of a scripted dialog: the script runs once the dialog's loop has shown the dialog;
+// the fallback timer ends a dialog whose scripted input never came.
+const UINT_PTR kScriptTimer = 2;
+const UINT_PTR kFallbackTimer = 1;
+// A scripted dialog's OnTimer: the fallback ends it with 99; the script timer, once the dialog
+// is visible, stops and posts WM_APP, on which the dialog runs its script.
+void OnScriptedDialogTimer(HWND dialog, unsigned int id);
 
 } // namespace UiTest

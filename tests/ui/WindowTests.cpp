@@ -8,11 +8,6 @@ using namespace UiTest;
 
 namespace
 {
-HINSTANCE Instance()
-{
-    return GetModuleHandleW(nullptr);
-}
-
 // Records what reaches the virtual operations.
 class CRecordingWnd : public UI::CZavWMUI_ScrollWnd
 {

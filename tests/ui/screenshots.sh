@@ -35,12 +35,14 @@ shoot() {
   wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
   wineserver -k 2>/dev/null || true
   wineserver -w
-  local n=120
-  while [ -e /tmp/.X$n-lock ]; do n=$((n + 1)); done
-  Xvfb :$n -screen 0 "${width}x${height}x24" -nolisten tcp </dev/null >/dev/null 2>&1 &
+  # Xvfb chooses a free display and writes its number, so parallel runs never collide.
+  local numfile
+  numfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 "${width}x${height}x24" -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 50); do [ -e /tmp/.X11-unix/X$n ] && break; sleep 0.1; done
-  export DISPLAY=:$n
+  for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
+  export DISPLAY=:$(tr -d '[:space:]' <"$numfile")
+  rm -f "$numfile"
   cd "$out"
   rm -f "$name.ready" "$name.done" "bigdlg-$name.png"
   wine explorer /desktop="ZavShot$name,${width}x${height}" "$bin/UiScreenshotApp.exe" "$name.ready" "$name.done" \
