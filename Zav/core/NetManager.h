@@ -13,7 +13,7 @@ class CServicesManager;
 // Registered on the bus under GUID_NetworkManager. Plug-ins call the twelve virtuals by
 // position; there is no virtual destructor. Every operation that takes a connection
 // first checks, under the lock, that the manager holds it.
-class CNetworkManager final
+class CNetworkManager
 {
 public:
     // Starts Winsock, registers on the bus, reads the proxy defaults from the settings store.
