@@ -12,7 +12,8 @@
 //                                    previous one; "fail" makes reading the status fail from then on
 //   proxy=<type>,<server>,<user>,<password>   the proxy provider's answer (type 1, 4 or 8)
 // What the callers asked for is appended to ZAV_CELLCORE_LOG, one line each
-// ("map <url>", "establish", "status <hex>", "provider", "release <cache flag>").
+// ("map <url>" [+ " from an index"], "establish", "status <hex>", "provider",
+// "release <cache flag>").
 #include <windows.h>
 #include <stdio.h>
 #include <wchar.h>
@@ -254,7 +255,7 @@ HRESULT WINAPI ConnMgrMapURL(const wchar_t* url, GUID* guid, DWORD* index)
 {
     Config c;
     ReadConfig(c);
-    Log(L"map %ls", url ? url : L"");
+    Log(L"map %ls%ls", url ? url : L"", index ? L" from an index" : L"");
     if (!url || !guid || c.mapFails || c.destCount == 0)
         return E_FAIL;
     DestinationGuid(0, guid);

@@ -15,6 +15,10 @@ public:
 
 private:
     std::vector<uint8_t> m_key;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 // SNAC(17,03): where the BOS server is and the cookie to show it, or an error.
@@ -32,6 +36,10 @@ public:
     uint32_t m_bosPort;
     std::vector<uint8_t> m_cookie;
     uint16_t m_errorCode;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 // SNAC(17,06): asks for the key of a screen name.
@@ -45,6 +53,10 @@ protected:
 
 private:
     std::string m_name;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(17,02): signs on with MD5(key, password digest, client string).
@@ -63,4 +75,8 @@ protected:
 
 private:
     CTlvChain m_chain;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };

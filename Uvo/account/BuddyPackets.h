@@ -16,4 +16,8 @@ public:
     CZavString m_screenName; // spaces removed, lower case
     uint16_t m_warningLevel;
     CTlvChain m_chain;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };

@@ -17,4 +17,8 @@ public:
     CZavString GetDisconnectText() const;
 
     CTlvChain m_chain;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };

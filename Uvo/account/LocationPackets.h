@@ -20,4 +20,8 @@ private:
     uint8_t m_fullList;
     bool m_hasExtra;
     CCapability m_extra;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };

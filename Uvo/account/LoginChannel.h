@@ -10,6 +10,10 @@ class CServerHelloPacket : public CFlapPacket
 {
 public:
     uint32_t Unpack(const uint8_t* data, int size) override;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 // Signs on to the BOS server with the cookie of the login reply (copied).
@@ -23,4 +27,8 @@ protected:
 
 private:
     std::vector<uint8_t> m_cookie;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };

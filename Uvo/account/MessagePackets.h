@@ -22,6 +22,10 @@ private:
     uint16_t m_msgChannel;
     uint32_t m_msgFlags;
     uint16_t m_values[4];
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(04,14), both directions. Notification 0 typing begun, 1 text typed, 2 finished.
@@ -55,6 +59,10 @@ private:
     std::string m_name;
     std::string m_text; // with its terminator
     uint8_t m_ucs2;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(04,06) channel 2: a text (code page 1251, or UTF-8 with the flag) or, with
@@ -78,6 +86,10 @@ private:
     CZavString m_text;
     uint8_t m_utf8;
     uint8_t m_transaction;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(04,0B): acknowledges a received channel-2 message.
@@ -94,6 +106,10 @@ private:
     uint32_t m_cookieHigh, m_cookieLow;
     std::string m_name;
     uint16_t m_messageSequence;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(04,0B): answers a peer's Xtraz request with the own x-status texts,
@@ -113,6 +129,10 @@ private:
     std::string m_name;
     std::string m_xml;
     uint16_t m_messageSequence;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(04,07): a message from another user.
@@ -136,6 +156,10 @@ public:
     uint16_t m_messageSequence;
     CTlvChain m_allTlvs;
     CTlvChain m_messageTlvs;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 // SNAC(04,0B): a peer's reply to a channel-2 message.
@@ -160,6 +184,10 @@ public:
     uint32_t m_kind;
     CZavString m_title;
     CZavString m_description;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 namespace Xtraz

@@ -30,6 +30,10 @@ protected:
     uint32_t m_owner;
     uint16_t m_command;
     uint16_t m_metaSequence;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 class CMetaSearchByEmailPacket : public CMetaRequestPacket
@@ -111,6 +115,10 @@ public:
     uint32_t m_owner;
     uint16_t m_command;
     uint16_t m_metaSequence;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 // A reply to an information request, with its info subtype.

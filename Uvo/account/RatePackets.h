@@ -20,6 +20,10 @@ class CRateRequestPacket : public CSnacPacket
 {
 public:
     CRateRequestPacket(uint16_t sequence, uint32_t requestId);
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(01,07): the rate classes; group entries pair with class records by position.
@@ -30,6 +34,10 @@ public:
     uint32_t Unpack(const uint8_t* data, int size) override;
 
     CZavArray<CRateClass> m_classes;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 // SNAC(01,08), request id 8: acknowledges the classes by their group class ids.
@@ -43,4 +51,8 @@ protected:
 
 private:
     CZavArray<uint16_t> m_ids;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };

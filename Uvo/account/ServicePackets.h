@@ -23,6 +23,10 @@ protected:
 
 private:
     CZavArray<CFamilyVersion> m_pairs;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(01,02): the client is ready; eleven fixed family records.
@@ -33,6 +37,10 @@ public:
 
 protected:
     bool WriteFrame(CWireWriter& out) override;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(01,1E): the own status. The status word is the network-order word of the
@@ -52,6 +60,10 @@ private:
     uint16_t m_statusFlags;
     uint16_t m_status;
     bool m_extended;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(01,03): the families the server offers.
@@ -62,6 +74,10 @@ public:
     uint32_t Unpack(const uint8_t* data, int size) override;
 
     CZavArray<uint16_t> m_families;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 // SNAC(01,18): the server's family versions.
@@ -72,6 +88,10 @@ public:
     uint32_t Unpack(const uint8_t* data, int size) override;
 
     CZavArray<CFamilyVersion> m_pairs;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 // SNAC(01,0F): the own user information.
@@ -84,4 +104,8 @@ public:
 
     CZavString m_screenName;
     CTlvChain m_chain;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };

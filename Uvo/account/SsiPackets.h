@@ -30,6 +30,10 @@ protected:
 private:
     std::string m_name;
     std::string m_reason;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(13,1A): grants or declines a user's request.
@@ -44,6 +48,10 @@ protected:
 private:
     std::string m_name;
     uint8_t m_granted;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 // SNAC(13,08/09/0A): one item added, modified or deleted. An item whose name and
@@ -63,6 +71,10 @@ private:
     uint16_t m_itemId;
     uint16_t m_itemType;
     CTlvChain m_chain;
+
+public:
+    // Only ever sent: no incoming frame is this packet.
+    uint32_t Unpack(const uint8_t*, int) override { return 0; }
 };
 
 class CSsiAddItemPacket : public CSsiItemPacket
@@ -104,6 +116,10 @@ public:
 
     CZavString m_screenName;
     CZavString m_reason;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 // SNAC(13,1B): a user's answer to our request.
@@ -116,6 +132,10 @@ public:
     CZavString m_screenName;
     uint8_t m_granted;
     CZavString m_reason;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 // SNAC(13,0E): the result of an edit (the first result only).
@@ -126,6 +146,10 @@ public:
     uint32_t Unpack(const uint8_t* data, int size) override;
 
     uint16_t m_resultCode;
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };
 
 // SNAC(13,06): the server contact list, or a part of it when flags bit 0 is set.
@@ -140,4 +164,8 @@ public:
 
     CZavArray<CSsiItem> m_items;
     uint32_t m_lastChange; // 0 when not read
+
+protected:
+    // Only ever received: Pack writes nothing and answers 0.
+    bool WriteFrame(CWireWriter&) override { return false; }
 };

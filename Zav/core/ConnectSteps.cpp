@@ -174,8 +174,7 @@ unsigned int CNetConnection::ConnectToNetwork()
     }
     if (!found)
     {
-        DWORD index = 0;
-        if (!cm.MapURL || cm.MapURL(url.c_str(), &request.destination, &index) < 0)
+        if (!cm.MapURL || cm.MapURL(url.c_str(), &request.destination, nullptr) < 0)
             failure = L": can't find network";
     }
 
@@ -359,6 +358,32 @@ unsigned int CNetConnection::ConnectToHost(const CZavString& host, unsigned int 
     return static_cast<unsigned int>(error);
 }
 
+unsigned int CNetConnection::TransferFailed(const CZavString& text)
+{
+    int error = WSAGetLastError();
+    SendEvent(BusName::Error, text);
+    return static_cast<unsigned int>(error);
+}
+
+unsigned int CNetConnection::ReachProxy()
+{
+    unsigned int result = ConnectToHost(m_settings.m_sProxyHost, m_settings.m_nProxyPort);
+    if (result == 0)
+        SendEvent(BusName::StateChanged, CZavString(L"Init proxy server"));
+    return result;
+}
+
+unsigned int CNetConnection::ReachSocksProxy(sockaddr_in& destination)
+{
+    unsigned int result = ReachProxy();
+    if (result)
+        return result;
+    result = ResolveAddress(m_settings.m_sHost, m_settings.m_nPort, destination);
+    if (result)
+        SendEvent(BusName::Error, CZavString(L"Can't resolve destination server name for proxy server"));
+    return result;
+}
+
 unsigned int CNetConnection::ConnectDirect()
 {
     return ConnectToHost(m_settings.m_sHost, m_settings.m_nPort);
@@ -366,10 +391,9 @@ unsigned int CNetConnection::ConnectDirect()
 
 unsigned int CNetConnection::ConnectViaHttpProxy()
 {
-    unsigned int result = ConnectToHost(m_settings.m_sProxyHost, m_settings.m_nProxyPort);
+    unsigned int result = ReachProxy();
     if (result)
         return result;
-    SendEvent(BusName::StateChanged, CZavString(L"Init proxy server"));
 
     CZavString text = CZavString(L"CONNECT ") + m_settings.m_sHost + CZavString(L":") + Decimal(m_settings.m_nPort) +
                       CZavString(L" HTTP/1.0\r\nConnection: Keep-Alive\r\nUser-agent: Mozilla/4.0\r\n");
@@ -380,11 +404,7 @@ unsigned int CNetConnection::ConnectViaHttpProxy()
     text += CZavString(L"\r\n");
     std::string request = Narrow(text, kCodePageWire);
     if (!SendAll(request.data(), static_cast<int>(request.size())))
-    {
-        int error = WSAGetLastError();
-        SendEvent(BusName::Error, CZavString(L"Can't init proxy server"));
-        return static_cast<unsigned int>(error);
-    }
+        return TransferFailed(CZavString(L"Can't init proxy server"));
 
     // The reply is read up to its blank line and not one byte further: whatever the
     // server sends behind it belongs to the connection's data.
@@ -394,19 +414,11 @@ unsigned int CNetConnection::ConnectViaHttpProxy()
     while (!complete && reply.size() < kMaxReply)
     {
         if (!WaitReadable())
-        {
-            int error = WSAGetLastError();
-            SendEvent(BusName::Error, CZavString(L"Can't init proxy server"));
-            return static_cast<unsigned int>(error);
-        }
+            return TransferFailed(CZavString(L"Can't init proxy server"));
         char chunk[1024];
         int n = SslRecv(m_socket, chunk, sizeof(chunk), MSG_PEEK);
         if (n == SOCKET_ERROR)
-        {
-            int error = WSAGetLastError();
-            SendEvent(BusName::Error, CZavString(L"Can't init proxy server"));
-            return static_cast<unsigned int>(error);
-        }
+            return TransferFailed(CZavString(L"Can't init proxy server"));
         if (n == 0)
             break;
         // How much of the peeked bytes still belongs to the header.
@@ -420,11 +432,7 @@ unsigned int CNetConnection::ConnectViaHttpProxy()
         }
         int got = SslRecv(m_socket, chunk, take, 0);
         if (got == SOCKET_ERROR)
-        {
-            int error = WSAGetLastError();
-            SendEvent(BusName::Error, CZavString(L"Can't init proxy server"));
-            return static_cast<unsigned int>(error);
-        }
+            return TransferFailed(CZavString(L"Can't init proxy server"));
         reply.append(chunk, static_cast<size_t>(got));
     }
     CZavString line(reply.c_str(), static_cast<int>(reply.size()), kCodePageWire);
@@ -448,22 +456,16 @@ unsigned int CNetConnection::ConnectViaHttpProxy()
     if (readable && code == 200)
         return 0;
     SendEvent(BusName::Error, CZavString(L"HTTP proxy server error ") + Decimal(readable ? code : 0));
-    return readable ? code : kFailed;
+    // A status of 0 must not read as success after its "Error".
+    return readable && code != 0 ? code : kFailed;
 }
 
 unsigned int CNetConnection::ConnectViaSocks4()
 {
-    unsigned int result = ConnectToHost(m_settings.m_sProxyHost, m_settings.m_nProxyPort);
+    sockaddr_in destination;
+    unsigned int result = ReachSocksProxy(destination);
     if (result)
         return result;
-    SendEvent(BusName::StateChanged, CZavString(L"Init proxy server"));
-    sockaddr_in destination;
-    unsigned int resolved = ResolveAddress(m_settings.m_sHost, m_settings.m_nPort, destination);
-    if (resolved)
-    {
-        SendEvent(BusName::Error, CZavString(L"Can't resolve destination server name for proxy server"));
-        return resolved;
-    }
     std::string request;
     request += '\x04';
     request += '\x01';
@@ -473,19 +475,11 @@ unsigned int CNetConnection::ConnectViaSocks4()
         request += Narrow(m_settings.m_sProxyLogin, kCodePageWire);
     request += '\0';
     if (!SendAll(request.data(), static_cast<int>(request.size())))
-    {
-        int error = WSAGetLastError();
-        SendEvent(BusName::Error, CZavString(L"Can't init proxy server"));
-        return static_cast<unsigned int>(error);
-    }
+        return TransferFailed(CZavString(L"Can't init proxy server"));
     unsigned char reply[8];
     int got = ReceiveExactly(reinterpret_cast<char*>(reply), 8);
     if (got < 0)
-    {
-        int error = WSAGetLastError();
-        SendEvent(BusName::Error, CZavString(L"Can't init proxy server"));
-        return static_cast<unsigned int>(error);
-    }
+        return TransferFailed(CZavString(L"Can't init proxy server"));
     if (got == 8 && reply[1] == 0x5A)
         return 0;
     SendEvent(BusName::Error, CZavString(L"SOCKS4 proxy server error"));
@@ -494,33 +488,18 @@ unsigned int CNetConnection::ConnectViaSocks4()
 
 unsigned int CNetConnection::ConnectViaSocks5()
 {
-    unsigned int result = ConnectToHost(m_settings.m_sProxyHost, m_settings.m_nProxyPort);
+    sockaddr_in destination;
+    unsigned int result = ReachSocksProxy(destination);
     if (result)
         return result;
-    SendEvent(BusName::StateChanged, CZavString(L"Init proxy server"));
-    sockaddr_in destination;
-    unsigned int resolved = ResolveAddress(m_settings.m_sHost, m_settings.m_nPort, destination);
-    if (resolved)
-    {
-        SendEvent(BusName::Error, CZavString(L"Can't resolve destination server name for proxy server"));
-        return resolved;
-    }
 
     const char greeting[3] = {0x05, 0x01, static_cast<char>(m_settings.m_bProxyAuth ? 0x02 : 0x00)};
     if (!SendAll(greeting, 3))
-    {
-        int error = WSAGetLastError();
-        SendEvent(BusName::Error, CZavString(L"Can't init proxy server"));
-        return static_cast<unsigned int>(error);
-    }
+        return TransferFailed(CZavString(L"Can't init proxy server"));
     unsigned char method[2];
     int got = ReceiveExactly(reinterpret_cast<char*>(method), 2);
     if (got < 0)
-    {
-        int error = WSAGetLastError();
-        SendEvent(BusName::Error, CZavString(L"Can't init proxy server"));
-        return static_cast<unsigned int>(error);
-    }
+        return TransferFailed(CZavString(L"Can't init proxy server"));
     if (got != 2 || (method[1] != 0x00 && method[1] != 0x02))
     {
         SendEvent(BusName::Error, CZavString(L"SOCKS5 proxy server error: auth type not supported"));
@@ -544,19 +523,11 @@ unsigned int CNetConnection::ConnectViaSocks5()
         auth += static_cast<char>(password.size());
         auth += password;
         if (!SendAll(auth.data(), static_cast<int>(auth.size())))
-        {
-            int error = WSAGetLastError();
-            SendEvent(BusName::Error, CZavString(L"SOCKS5 proxy server error: auth error"));
-            return static_cast<unsigned int>(error);
-        }
+            return TransferFailed(CZavString(L"SOCKS5 proxy server error: auth error"));
         unsigned char answer[2];
         got = ReceiveExactly(reinterpret_cast<char*>(answer), 2);
         if (got < 0)
-        {
-            int error = WSAGetLastError();
-            SendEvent(BusName::Error, CZavString(L"SOCKS5 proxy server error: auth error"));
-            return static_cast<unsigned int>(error);
-        }
+            return TransferFailed(CZavString(L"SOCKS5 proxy server error: auth error"));
         if (got != 2 || answer[0] != 0x01 || answer[1] != 0x00)
         {
             SendEvent(BusName::Error, CZavString(L"SOCKS5 proxy server error: auth error"));
@@ -569,21 +540,13 @@ unsigned int CNetConnection::ConnectViaSocks5()
     memcpy(request + 4, &destination.sin_addr, 4);
     memcpy(request + 8, &destination.sin_port, 2);
     if (!SendAll(request, 10))
-    {
-        int error = WSAGetLastError();
-        SendEvent(BusName::Error, connectError);
-        return static_cast<unsigned int>(error);
-    }
+        return TransferFailed(connectError);
     // The reply's length depends on the kind of bound address the proxy reports; all of
     // it is read so no byte of it is left in front of the connection's data.
     unsigned char head[5];
     got = ReceiveExactly(reinterpret_cast<char*>(head), 5);
     if (got < 0)
-    {
-        int error = WSAGetLastError();
-        SendEvent(BusName::Error, connectError);
-        return static_cast<unsigned int>(error);
-    }
+        return TransferFailed(connectError);
     int rest = -1;
     if (got == 5)
     {
@@ -599,11 +562,7 @@ unsigned int CNetConnection::ConnectViaSocks5()
         char tail[260];
         got = ReceiveExactly(tail, rest);
         if (got < 0)
-        {
-            int error = WSAGetLastError();
-            SendEvent(BusName::Error, connectError);
-            return static_cast<unsigned int>(error);
-        }
+            return TransferFailed(connectError);
         if (got == rest && head[0] == 0x05 && head[1] == 0x00)
             return 0;
     }

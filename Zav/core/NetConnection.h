@@ -121,6 +121,12 @@ private:
     // Waits for the socket to become readable; false (WSAEINTR) once Close has been asked.
     bool WaitReadable();
     bool IsClosing() const { return m_nClosing != 0; }
+    // A handshake transfer failed: "Error" with text; the Winsock error is the result.
+    unsigned int TransferFailed(const CZavString& text);
+    // Connects to the proxy and announces its handshake: 0, or ConnectToHost's result.
+    unsigned int ReachProxy();
+    // ReachProxy, then the destination's address for a SOCKS request.
+    unsigned int ReachSocksProxy(sockaddr_in& destination);
 
     CServicesManager* m_pBus;
     unsigned int m_nOwner;

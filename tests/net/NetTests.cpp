@@ -440,6 +440,7 @@ TEST_F(NetTest, HttpConnectScriptedReplies)
 {
     NEED_PORT(p407, "ZAV_NET_HTTP_407");
     NEED_PORT(garbage, "ZAV_NET_HTTP_GARBAGE");
+    NEED_PORT(zero, "ZAV_NET_HTTP_ZERO");
     struct Case
     {
         unsigned int port;
@@ -448,6 +449,7 @@ TEST_F(NetTest, HttpConnectScriptedReplies)
     } cases[] = {
         {p407, 407, L"HTTP proxy server error 407"},
         {garbage, static_cast<unsigned int>(-1), L"HTTP proxy server error 0"},
+        {zero, static_cast<unsigned int>(-1), L"HTTP proxy server error 0"},
     };
     for (Case& k : cases)
     {

@@ -53,6 +53,12 @@ def http_garbage(conn):
     time.sleep(0.5)
 
 
+def http_zero(conn):
+    recv_until(conn, b"\r\n\r\n")
+    conn.sendall(b"HTTP/1.0 0 Nothing\r\n\r\n")
+    time.sleep(0.5)
+
+
 def http_split(conn):
     """A 200 reply over two segments, the server's first bytes right behind the blank line,
     then the request it got, so the test sees every byte that followed the reply."""
@@ -204,6 +210,7 @@ def main():
         "ECHO": echo,
         "HTTP_407": http_407,
         "HTTP_GARBAGE": http_garbage,
+        "HTTP_ZERO": http_zero,
         "HTTP_SPLIT": http_split,
         "SOCKS4_REJECT": socks4_reject,
         "SOCKS4_GRANT": socks4_grant,

@@ -153,6 +153,98 @@ TEST_F(GlobalSettingsTest, SaveAndLoadRoundTripThroughTheSettingsFile)
     EXPECT_EQ(128u, Blob(L"Colors").size());
 }
 
+namespace
+{
+// A real store that notes every key asked for or written, in call order (a size query
+// followed by the read of the same key counts once).
+class CRecordingStore : public Services::CSettingsStore
+{
+public:
+    explicit CRecordingStore(const std::wstring& path) : CSettingsStore(nullptr, CZavString(path.c_str())) {}
+
+    bool GetSize(const ZAV_GUID& o, const CZavString& k, unsigned int* v) override
+    {
+        Note(k);
+        return CSettingsStore::GetSize(o, k, v);
+    }
+    bool GetBlob(const ZAV_GUID& o, const CZavString& k, void* b, unsigned int* v) override
+    {
+        Note(k);
+        return CSettingsStore::GetBlob(o, k, b, v);
+    }
+    bool GetString(const ZAV_GUID& o, const CZavString& k, CZavString& v) override
+    {
+        Note(k);
+        return CSettingsStore::GetString(o, k, v);
+    }
+    bool GetDWord(const ZAV_GUID& o, const CZavString& k, unsigned int* v) override
+    {
+        Note(k);
+        return CSettingsStore::GetDWord(o, k, v);
+    }
+    bool GetByte(const ZAV_GUID& o, const CZavString& k, unsigned char* v) override
+    {
+        Note(k);
+        return CSettingsStore::GetByte(o, k, v);
+    }
+    void SetBlob(const ZAV_GUID& o, const CZavString& k, const void* d, const unsigned int* v) override
+    {
+        Note(k);
+        CSettingsStore::SetBlob(o, k, d, v);
+    }
+    void SetString(const ZAV_GUID& o, const CZavString& k, const CZavString* v) override
+    {
+        Note(k);
+        CSettingsStore::SetString(o, k, v);
+    }
+    void SetDWord(const ZAV_GUID& o, const CZavString& k, const unsigned int* v) override
+    {
+        Note(k);
+        CSettingsStore::SetDWord(o, k, v);
+    }
+    void SetByte(const ZAV_GUID& o, const CZavString& k, const unsigned char* v) override
+    {
+        Note(k);
+        CSettingsStore::SetByte(o, k, v);
+    }
+
+    std::wstring m_keys;
+
+private:
+    void Note(const CZavString& key)
+    {
+        CZavString copy(key);
+        std::wstring name(copy.c_str());
+        if (name != m_last)
+            m_keys += name + L"|";
+        m_last = name;
+    }
+    std::wstring m_last;
+};
+}
+
+// Later defaults depend on earlier fields (the list on the pack name, the colours on
+// the skin), so both orders are fixed.
+TEST(GlobalSettingsOrder, KeysAreReadAndWrittenInTheirFixedOrder)
+{
+    CTempFolder folder(L"SettingsOrder");
+    CRecordingStore store(folder / L"settings.zav");
+    const std::wstring general =
+        L"GlobAutoConnect|GlobTrayIcon|GlobFullScreen|GlobWideMenu|CLMode|CLOnlyOnline|CLColumns|CLDontShowIcon|"
+        L"Turn off|Sign on|Sign off|Dont blinking|Show msg|Dont show if occupied|Dont show if active|Wake up|"
+        L"Use blinking|AlertSoundOn|AlertAdvancedSound|AlertVol|AlertVibraOn|AlertSoftMode|AlertPackName|Alerts|";
+    const std::wstring history = L"HistSaveHist|HistSaveNotInList|HistShowInMW|HistMsgCountForShow|";
+    const std::wstring look = L"SkinName|Colors|UseSmile|ScaleSmile|SmilePack|Lang|";
+    const std::wstring rest = L"AntispamEnable|AntispamQuestion|AntispamAnswer|AntispamConfirm|GlobDontSleep|"
+                              L"HardBlinkLed|HardVibraLed|";
+    CGlobalSettings s;
+    s.Load(&store);
+    EXPECT_EQ(general + look + history + rest, store.m_keys);
+    store.m_keys.clear();
+    s.Save(&store);
+    EXPECT_EQ(general + history + look + rest, store.m_keys);
+}
+
 TEST_F(GlobalSettingsTest, StoredValuesAreReadByTheirKind)
 {
     SetByte(L"CLColumns", 3);
