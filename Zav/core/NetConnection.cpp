@@ -472,17 +472,6 @@ void CNetConnection::IdleLoop()
             SendEvent(BusName::Close, GetLastError());
             break;
         }
-        if (woke == readiness)
-        {
-            WSANETWORKEVENTS happened;
-            if (WSAEnumNetworkEvents(m_socket, m_hSocketEvent, &happened) == SOCKET_ERROR)
-            {
-                SendEvent(BusName::Close, static_cast<unsigned int>(WSAGetLastError()));
-                break;
-            }
-            ended = ended || (happened.lNetworkEvents & FD_CLOSE) != 0;
-            urgent = urgent || (happened.lNetworkEvents & FD_OOB) != 0;
-        }
         look = false;
 
         u_long waiting = 0;
@@ -503,6 +492,21 @@ void CNetConnection::IdleLoop()
         {
             SendEvent(BusName::Close, 0);
             break;
+        }
+        if (woke == readiness || waiting > 0)
+        {
+            // What the socket announced is read only after the owner has heard of the
+            // bytes, so it costs the owner no time; it also re-arms the readiness event.
+            WSANETWORKEVENTS happened;
+            if (WSAEnumNetworkEvents(m_socket, m_hSocketEvent, &happened) == SOCKET_ERROR)
+            {
+                SendEvent(BusName::Close, static_cast<unsigned int>(WSAGetLastError()));
+                break;
+            }
+            ended = ended || (happened.lNetworkEvents & FD_CLOSE) != 0;
+            urgent = urgent || (happened.lNetworkEvents & FD_OOB) != 0;
+            // Whatever came since the count was read is looked at before sleeping.
+            look = look || happened.lNetworkEvents != 0;
         }
         // After the peer's end only what is still waiting is left to announce.
         look = look || ended;

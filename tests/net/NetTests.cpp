@@ -57,7 +57,11 @@ struct Event
 class CRecorder : public Services::MEventListener
 {
 public:
-    CRecorder() : m_pManager(nullptr), m_nOnly(0), m_hChanged(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    CRecorder()
+        : m_pManager(nullptr), m_nOnly(0), m_nSkipReads(0), m_nReadCap(0),
+          m_hChanged(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+    {
+    }
     ~CRecorder() { CloseHandle(m_hChanged); }
 
     unsigned int OnEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2) override
@@ -84,9 +88,11 @@ public:
                 return 0;
         }
         CNetConnection* c = reinterpret_cast<CNetConnection*>(static_cast<uintptr_t>(e.connection));
-        if (e.name == L"Receive" && m_pManager)
+        if (e.name == L"Receive" && m_pManager && m_nSkipReads > 0)
+            --m_nSkipReads;
+        else if (e.name == L"Receive" && m_pManager)
         {
-            std::vector<char> buffer(e.value);
+            std::vector<char> buffer(m_nReadCap && m_nReadCap < e.value ? m_nReadCap : e.value);
             int n = m_pManager->Receive(c, buffer.data(), static_cast<int>(buffer.size()), 0);
             CZavLock lock(m_lock);
             if (n > 0 && (!m_nOnly || e.connection == m_nOnly))
@@ -170,6 +176,8 @@ public:
 
     CNetworkManager* m_pManager;
     unsigned int m_nOnly; // when set, only this connection's events are recorded
+    int m_nSkipReads;     // so many "Receive" events are left unread
+    unsigned int m_nReadCap; // when set, at most so many bytes are read per "Receive"
     std::function<void(const Event&, CNetConnection*)> m_onEvent;
     CZavCriticalSection m_lock; // guards m_events and m_data
     std::vector<Event> m_events;
@@ -411,6 +419,43 @@ TEST_F(NetTest, DirectConnectionCarriesDataAndReportsThePeersEnd)
     Sleep(100);
     EXPECT_EQ(atClose, m_recorder.Count());
     EXPECT_EQ(0, m_pManager->DestroyConnection(c));
+}
+
+TEST_F(NetTest, BytesTheOwnerLeavesUnreadAreAnnouncedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        int skipReads;
+        unsigned int readCap;
+        std::vector<unsigned int> announced;
+    } cases[] = {
+        {"not read in the first handler", 1, 0, {5, 5}},
+        {"read two bytes at a time", 0, 2, {5, 3, 1}},
+    };
+    for (Case& k : cases)
+    {
+        Listener peer;
+        CNetConnection* c = Create();
+        m_recorder.m_nSkipReads = k.skipReads;
+        m_recorder.m_nReadCap = k.readCap;
+        CConnectionSettings s = Direct(L"127.0.0.1", peer.port);
+        ASSERT_EQ(0u, m_pManager->Connect(c, s));
+        SOCKET server = peer.Accept();
+        ASSERT_NE(INVALID_SOCKET, server);
+        // Sent before the worker reaches its idle loop, so the first count is all of it.
+        send(server, "hello", 5, 0);
+        EXPECT_TRUE(m_recorder.WaitFor([&] { return m_recorder.DataIs(5); })) << k.name;
+        EXPECT_EQ("hello", m_recorder.Data()) << k.name;
+        std::vector<unsigned int> announced;
+        for (int i = 0; i < static_cast<int>(k.announced.size()) + 1; ++i)
+            if (m_recorder.Value(L"Receive", i) != 0xDEADu)
+                announced.push_back(m_recorder.Value(L"Receive", i));
+        EXPECT_EQ(k.announced, announced) << k.name;
+        m_recorder.m_nReadCap = 0;
+        m_pManager->DestroyConnection(c);
+        closesocket(server);
+    }
 }
 
 TEST_F(NetTest, SendDeliversTheWholeBuffer)
