@@ -13,7 +13,7 @@ namespace
 {
 const int kBulkBytes = 16 * 1024 * 1024;
 const int kRoundTrips = 500;
-const int kRounds = 7;
+const int kRounds = 11;
 
 // The best of each of two bodies over rounds that take turns, so a busy machine slows
 // both alike and the ratio stays fair.
