@@ -162,6 +162,8 @@ uint32_t CReceivedMessagePacket::Unpack(const uint8_t* data, int size)
     m_msgChannel = head.channel;
     m_screenName = screenName;
     m_warningLevel = warning;
+    // Recorded again by IsXtrazRequest for this message; none from an earlier one stays.
+    m_messageSequence = 0;
     return static_cast<uint32_t>(in.Pos()) + taken;
 }
 

@@ -293,6 +293,18 @@ TEST(Incoming, ReusedPacketsReportTheSameOffset)
     EXPECT_EQ(reply.size(), l.Unpack(reply.data(), static_cast<int>(reply.size())));
     EXPECT_EQ(reply.size(), l.Unpack(reply.data(), static_cast<int>(reply.size())));
 
+    // Lists read again hold this frame's entries only.
+    Bytes families = Snac(1, 3, B("00 01 00 02 00 13"));
+    CServerFamiliesPacket sf;
+    EXPECT_EQ(families.size(), sf.Unpack(families.data(), static_cast<int>(families.size())));
+    EXPECT_EQ(families.size(), sf.Unpack(families.data(), static_cast<int>(families.size())));
+    EXPECT_EQ(3, sf.m_families.GetCount());
+    Bytes versions = Snac(1, 0x18, B("00 01 00 04 00 13 00 04"));
+    CFamilyVersionsReplyPacket fv;
+    EXPECT_EQ(versions.size(), fv.Unpack(versions.data(), static_cast<int>(versions.size())));
+    EXPECT_EQ(versions.size(), fv.Unpack(versions.data(), static_cast<int>(versions.size())));
+    EXPECT_EQ(2, fv.m_pairs.GetCount());
+
     Bytes own = Snac(1, 0x0F, Wr().U8(1).Str("1").U16(0).U16(1).Tlv(1, B("00 10")).v);
     COwnInfoPacket o;
     o.Unpack(own.data(), static_cast<int>(own.size()));

@@ -236,6 +236,12 @@ TEST(ReceiveMessage, Channel2Texts)
         EXPECT_EQ(c.xtraz, p.IsXtrazRequest()) << c.what;
         EXPECT_EQ(c.sequence, p.m_messageSequence) << c.what << ": recorded whatever the outcome";
     }
+    // A packet read again for another message holds no sequence until that one is examined.
+    CReceivedMessagePacket reused = Parse(Received(2, cases[5].tlv5));
+    ASSERT_TRUE(reused.IsXtrazRequest());
+    Bytes plain = Received(1, Wr().Tlv(2, B("05 01 00 01 01 01 01 00 06 00 00 00 00 48 69")).v);
+    ASSERT_EQ(plain.size(), reused.Unpack(plain.data(), static_cast<int>(plain.size())));
+    EXPECT_EQ(0, reused.m_messageSequence);
 }
 
 TEST(ReceiveMessage, Channel4OfflineAndTlvSplit)
