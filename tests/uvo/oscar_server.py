@@ -48,7 +48,8 @@ password answers error 5, an unknown account error 1.
 Control socket: one JSON object per line on 127.0.0.1:<control>, one JSON reply line
 each ({"ok": true, ...} or {"ok": false, "error": ".."}).  "id" names a server
 instance; instance 0 is the one of the command line.  Commands:
-    {"cmd": "spawn", "scenario": {..}}      -> {"id", "login", "bos", "log"}  a new instance
+    {"cmd": "spawn", "scenario": {..}}      -> {"id", "login", "bos", "log", "log_win"}
+                                            a new instance ("log_win": the log's Wine path)
     {"cmd": "configure", "scenario": {..}}  merge keys (accounts are replaced by name)
     {"cmd": "kill"}                         stop an instance (not 0: use "quit")
     {"cmd": "quit"}                         stop the whole process
@@ -1438,7 +1439,8 @@ class Hub:
             return {}
         if cmd == "spawn":
             s = self.spawn(req.get("scenario", {}), req.get("log"))
-            return {"id": s.ident, "login": s.login_port, "bos": s.bos_port, "log": s.log_path}
+            win = "Z:" + s.log_path.replace("/", "\\") if s.log_path else None
+            return {"id": s.ident, "login": s.login_port, "bos": s.bos_port, "log": s.log_path, "log_win": win}
         if cmd == "quit":
             self.done.set()
             return {}
