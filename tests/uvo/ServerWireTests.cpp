@@ -150,7 +150,9 @@ protected:
         ASSERT_TRUE(c.Ok());
         CServerHelloPacket hello;
         ASSERT_EQ(10u, Read(hello, c.Next()));
-        const uint8_t flapHello[] = {0x2A, 1, 0, 1, 0, 12, 0, 0, 0, 1, 0x80, 0x03, 0, 4, 0, 0x10, 0, 0};
+        uint16_t seq = c.Seq();
+        const uint8_t flapHello[] = {0x2A, 1, static_cast<uint8_t>(seq >> 8), static_cast<uint8_t>(seq), 0, 12, 0, 0,
+                                     0, 1, 0x80, 0x03, 0, 4, 0, 0x10, 0, 0};
         ASSERT_TRUE(c.SendRaw(flapHello, sizeof(flapHello)));
         ASSERT_TRUE(c.Send(CAuthKeyRequestPacket(c.Seq(), 0, CZavString(name))));
         CAuthKeyPacket key;
@@ -340,6 +342,7 @@ TEST_F(ServerWireTest, SignOnRosterPresenceAndLoginErrors)
     CUserStatusPacket departed;
     ASSERT_GT(Read(departed, b.NextSnac(3, 0x0C)), 0u);
     EXPECT_EQ(L"100002", W(departed.m_screenName));
+    EXPECT_NE(std::string::npos, m_server.Command("\"cmd\": \"state\"").find("\"violations\": []"));
 }
 
 TEST_F(ServerWireTest, OfflineMessagesDetailsSearchAndListEdits)
@@ -440,4 +443,6 @@ TEST_F(ServerWireTest, OfflineMessagesDetailsSearchAndListEdits)
         EXPECT_EQ(e.result, r.m_resultCode) << e.subtype;
         EXPECT_EQ(0x4000u + e.subtype, r.GetRequestId());
     }
+    // Every frame the packet classes wrote is what the server expects of the account.
+    EXPECT_NE(std::string::npos, m_server.Command("\"cmd\": \"state\"").find("\"violations\": []"));
 }

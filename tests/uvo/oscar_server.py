@@ -29,19 +29,27 @@ Scenario (JSON object; every key optional):
                                         "age", "gender", "about", "interests": [[code, "kw"]]},
                             "offline": [{"from": "100002", "text": "hi", "time": unix}]}}
     "users": {"200001": {"status": 0, "caps": ["hex16", ...], "dc_version": 8,
-                         "dcinfo": [0, 0, 0], "details": {...}}}    # scripted peers, online
+                         "dcinfo": [0, 0, 0], "details": {...},
+                         "xstatus": {"index": 5, "title": "T", "desc": "D"}}}
+                                     # scripted peers, online; a peer with "xstatus" answers
+                                     # Xtraz requests (put the x-status capability in its caps)
     "roster_parts": 2                # the server-stored list goes out in this many frames
     "own_info": "after_roster"       # or "before_roster": answer 01,0E at once
     "login_error": {"code": 5, "times": 1}        # SNAC(17,03) with TLV 8 instead of success
     "login_close": {"error": 24, "times": 1}      # a channel-4 close instead of 17,03
     "bos_close_before_hello": 1      # so many BOS connections close before the hello
     "pause": {"after": "client_ready" | "rate_ack" | "roster", "times": 1}   # SNAC(01,0B)
-    "split": {"every": n} | {"at": [k1, k2, ..]}  # cut each write at these byte offsets
+    "split": {"every": n} | {"at": [k1, k2, ..]}  # cut each write at these byte offsets;
+                                     # with "snac": "13,06" only writes that start with that SNAC
     "split_delay_ms": 3              # pause between the pieces of a cut write
     "merge": true                    # all frames answering one frame go in one write
     "ssi_results": [0, 3]            # result codes for the next SSI edits (default 0/2/3)
     "peer_ack": true                 # scripted peers acknowledge channel-2 messages
     "bos_host": "127.0.0.1"          # the host given in the redirect
+Every client frame is checked against the bytes the account must send (hello, 17,06, 17,02,
+the BOS cookie frame, the family, rate, rights, list, message-parameter, status, client-ready
+and meta frames, keep-alive, typing, FLAP sequence continuity); a deviation is logged as
+{"ev": "violation", "what": ..} and listed in "state" under "violations".
 Password check: MD5(key + MD5(password) + "AOL Instant Messenger (SM)"); a wrong
 password answers error 5, an unknown account error 1.
 
@@ -58,6 +66,8 @@ instance; instance 0 is the one of the command line.  Commands:
     {"cmd": "message", "from", "to", "channel": 1|2|4, "text", "charset":
                        "ucs2"|"ascii"|"utf8"|"cp1251", "offline": false}
                                             deliver to a signed-on account (or store)
+                       "xtraz": true (channel 2: an Xtraz request for the x-status texts instead)
+                       "offline_flag": true (TLV 6 and 0x16: the message counts as offline)
     {"cmd": "messages", "items": [{..}, {..}]}   several messages in one write
     {"cmd": "presence", "name", "status": word | null, "caps": [..], "dc_version"}
     {"cmd": "typing", "from", "to", "type": 2|1|0}
@@ -87,6 +97,8 @@ RELAY_CAP = bytes.fromhex("094613494C7F11D18222444553540000")
 UTF8_CAP = bytes.fromhex("0946134E4C7F11D18222444553540000")
 TYPING_CAP = bytes.fromhex("563FC8090B6F41BD9F79422609DFA2F3")
 UTF8_CAP_TEXT = "{0946134E-4C7F-11D1-8222-444553540000}"
+CLIENT_VERSIONS = [(0x22, 1), (1, 4), (0x13, 4), (2, 1), (3, 1), (0x15, 1), (4, 1), (6, 1), (9, 1), (0x0A, 1),
+                   (0x0B, 1)]
 FAMILIES = [0x01, 0x02, 0x03, 0x04, 0x06, 0x09, 0x0A, 0x0B, 0x13, 0x15, 0x22]
 
 
@@ -326,6 +338,7 @@ class Peer:
         self.dc = (u32(0) + u32(0) + u8(4) + u16(spec.get("dc_version", 8)) + u32(0x12345678) + u32(0) + u32(1)
                    + u32(dc[0]) + u32(dc[1]) + u32(dc[2]) + u16(0))
         self.details = dict(spec.get("details", {}))
+        self.xstatus = spec.get("xstatus")
         self.received = []
 
 
@@ -353,6 +366,7 @@ class Conn:
         self.signon = int(time.time())
         self.pending_own_info = False
         self.roster_sent = False
+        self.last_seq = None
         self.writer = threading.Thread(target=self._write_loop, daemon=True)
         self.reader = threading.Thread(target=self._read_loop, daemon=True)
 
@@ -414,6 +428,9 @@ class Conn:
     def _write(self, data):
         split = self.server.opt("split", None)
         cuts = []
+        if split and split.get("snac") and not (len(data) >= 10 and data[1] == 2 and
+                                                "%02X,%02X" % struct.unpack_from(">HH", data, 6) == split["snac"]):
+            split = None
         if split:
             if split.get("every"):
                 n = int(split["every"])
@@ -492,6 +509,7 @@ class Server:
         self.conns = set()
         self.conn_counter = 0
         self.counters = {}
+        self.violations = []
         self.listeners = []
         self.running = True
         self.configure(scenario)
@@ -675,7 +693,103 @@ class Server:
             self.broadcast_presence(c.user)
 
     # --- dispatch
+    def violation(self, c, what):
+        with self.lock:
+            self.violations.append({"conn": c.id, "user": c.user, "what": what})
+        self.log_event("violation", c, what=what)
+
+    def check(self, c, data):
+        """Compares a client frame with what the account must send."""
+        seq = struct.unpack_from(">H", data, 2)[0]
+        if c.last_seq is not None and seq != (0 if c.last_seq >= 0x8000 else c.last_seq + 1):
+            self.violation(c, "FLAP sequence %d after %d" % (seq, c.last_seq))
+        c.last_seq = seq
+        ch, payload = data[1], data[6:]
+        if ch == 1:
+            if c.leg == "login" and payload != u32(1) + tlv(0x8003, u32(0x00100000)):
+                self.violation(c, "login hello " + payload.hex())
+            if c.leg == "bos":
+                tl, used = parse_tlvs(payload[4:])
+                if payload[:4] != u32(1) or [t for t, _ in tl] != [6] or used != len(payload) - 4:
+                    self.violation(c, "BOS sign-on frame " + payload[:12].hex())
+            return
+        if ch == 5:
+            if payload:
+                self.violation(c, "keep-alive with a payload")
+            return
+        if ch != 2 or len(data) < 16:
+            self.violation(c, "frame on channel %d" % ch)
+            return
+        fam, sub, flags, req = struct.unpack_from(">HHHI", data, 6)
+        body = data[16:]
+        key = "%02X,%02X" % (fam, sub)
+        if flags:
+            self.violation(c, "%s with flags %04x" % (key, flags))
+        fixed = {"01,06": (6, b""), "01,0E": (0x0E, b""), "13,02": (2, tlv(0x0B, u16(0x000F))),
+                 "13,04": (0x00010004, b""), "02,02": (2, b""), "03,02": (2, tlv(5, u16(3))), "04,04": (4, b""),
+                 "09,02": (2, b""), "13,07": (7, b""),
+                 "01,17": (0x17, b"".join(u16(f) + u16(v) for f, v in CLIENT_VERSIONS)),
+                 "01,02": (2, b"".join(u16(f) + u16(v) + u16(0x0110) + u16(0x164F) for f, v in CLIENT_VERSIONS))}
+        if key in fixed:
+            want_req, want_body = fixed[key]
+            if req != want_req or body != want_body:
+                self.violation(c, "%s req %x body %s" % (key, req, body.hex()))
+        elif key == "17,06":
+            tl, used = parse_tlvs(body)
+            if [t for t, _ in tl] != [1] or used != len(body):
+                self.violation(c, "17,06 " + body.hex())
+        elif key == "17,02":
+            tl, used = parse_tlvs(body)
+            want = [(0x4C, b""), (3, b"Uvo Client"), (0x17, u16(6)), (0x18, u16(5)), (0x19, u16(0)),
+                    (0x1A, u16(1005)), (0x16, u16(266)), (0x14, u32(30007)), (0x0F, b"ru"), (0x0E, b"ru"),
+                    (0x94, b"\x00")]
+            if used != len(body) or len(tl) != 13 or tl[0][0] != 1 or tl[1][0] != 0x25 or len(tl[1][1]) != 16 \
+                    or tl[2:] != want:
+                self.violation(c, "17,02 " + body.hex())
+        elif key == "01,08":
+            if req != 8 or body != b"".join(u16(i) for i in range(1, 6)):
+                self.violation(c, "01,08 req %x body %s" % (req, body.hex()))
+        elif key == "04,02":
+            if len(body) != 16 or req != 2:
+                self.violation(c, "04,02 " + body.hex())
+            else:
+                channel, fl = struct.unpack_from(">HI", body, 0)
+                if body[6:] != u16(8000) + u16(999) + u16(999) + u16(0) + u16(0) or \
+                        fl != {1: 0x0B, 2: 3, 4: 3}.get(channel):
+                    self.violation(c, "04,02 " + body.hex())
+        elif key == "01,1E":
+            tl, used = parse_tlvs(body)
+            types = [t for t, _ in tl]
+            dc = find_tlv(tl, 0x0C)
+            if req != 0x1E or used != len(body) or types not in ([6, 8, 0x0C, 0x1F], [6, 0x0C]) or \
+                    len(find_tlv(tl, 6)) != 4 or dc is None or len(dc) != 37:
+                self.violation(c, "01,1E " + body.hex())
+        elif key == "02,04":
+            tl, used = parse_tlvs(body)
+            caps = find_tlv(tl, 5)
+            if req != 4 or used != len(body) or caps is None or len(caps) not in (96, 112, 128, 192):
+                self.violation(c, "02,04 " + body.hex())
+        elif key == "04,14":
+            if len(body) < 11 or body[8:10] != u16(1) or len(body) != 11 + body[10] + 2 or \
+                    struct.unpack_from(">H", body, len(body) - 2)[0] not in (0, 1, 2):
+                self.violation(c, "04,14 " + body.hex())
+        elif key == "15,02":
+            tl, used = parse_tlvs(body)
+            block = find_tlv(tl, 1)
+            if used != len(body) or block is None or len(block) < 10 or \
+                    struct.unpack_from("<H", block, 0)[0] != len(block) - 2:
+                self.violation(c, "15,02 " + body.hex())
+            else:
+                owner, command, mseq = struct.unpack_from("<IHH", block, 2)
+                if c.account is not None and str(owner) != c.account.name:
+                    self.violation(c, "15,02 owner %d" % owner)
+                if command == 0x3C and (req != 0x00010002 or len(block) != 10):
+                    self.violation(c, "offline request req %x length %d" % (req, len(block)))
+                if command == 0x3E and (req != 0x00020002 or len(block) != 10):
+                    self.violation(c, "offline delete req %x length %d" % (req, len(block)))
+
     def dispatch(self, c, data):
+        self.check(c, data)
         ch = data[1]
         if ch == 1:
             if c.leg == "bos":
@@ -1016,6 +1130,10 @@ class Server:
             peer.received.append({"from": c.account.name, "channel": channel, "kind": kind, "text": text})
             if channel == 2 and kind == "text" and self.opt("peer_ack", True):
                 c.snac(4, 0x0B, self.ack_body(cookie, peer.name, seq), out=out)
+            if channel == 2 and kind == "xtraz" and peer.xstatus:
+                x = peer.xstatus
+                c.snac(4, 0x0B, xtraz_response_body(cookie, peer.name, c.account.name, x.get("index", 1),
+                                                    x.get("title", ""), x.get("desc", ""), seq), out=out)
             return
         if acct is not None and store and channel in (1, 4) and text is not None:
             with self.lock:
@@ -1283,6 +1401,8 @@ class Server:
             frag = bytes.fromhex("0501") + u16(2) + bytes.fromhex("0106") + bytes.fromhex("0101") + \
                 u16(len(raw) + 4) + u16(cs) + u16(0) + raw
             msg = tlv(2, frag)
+        elif channel == 2 and spec.get("xtraz"):
+            msg = tlv(5, xtraz_request_block(cookie, sender, int(spec.get("seq", 1)), int(spec.get("trans", 1))))
         elif channel == 2:
             msg = tlv(5, ch2_block(cookie, text, charset, int(spec.get("seq", 1))))
         else:
@@ -1325,6 +1445,7 @@ class Server:
             return {
                 "login": self.login_port, "bos": self.bos_port, "log": self.log_path,
                 "counters": dict(self.counters),
+                "violations": list(self.violations),
                 "sessions": {u: {"ready": c.ready, "status": c.status, "status_flags": c.status_flags,
                                  "caps": c.caps.hex(), "dc": c.dc.hex()} for u, c in self.sessions.items()},
                 "accounts": {u: {"status": a.status, "privacy": a.privacy_mode(), "offline": a.offline,
@@ -1365,6 +1486,37 @@ def ch2_block(cookie, text, charset, seq):
     inner = le16(27) + le16(10) + bytes(16) + le16(0) + le32(3) + u8(0) + le16(seq) + le16(14) + le16(seq) + \
         bytes(12) + msg
     return u16(0) + cookie + RELAY_CAP + tlv(0x0A, u16(1)) + tlv(0x0F, b"") + tlv(0x2711, inner)
+
+
+XTRAZ_HEADER = bytes.fromhex("4f00" "3b60b3efd82a6c45a4e09c5a5e67e865" "0800" "2a000000")
+XTRAZ_NAME = b"Script Plug-in: Remote Notification Arrive"
+
+
+def xtraz_request_block(cookie, sender, seq, transaction=1):
+    """TLV 5 value of an Xtraz request for the x-status texts, from sender."""
+    xml = ("<N><QUERY>&lt;Q&gt;&lt;PluginID&gt;srvMng&lt;/PluginID&gt;&lt;/Q&gt;</QUERY><NOTIFY>&lt;srv&gt;&lt;id&gt;"
+           "cAwaySrv&lt;/id&gt;&lt;req&gt;&lt;id&gt;AwayStat&lt;/id&gt;&lt;trans&gt;%d&lt;/trans&gt;&lt;senderId&gt;"
+           "%s&lt;/senderId&gt;&lt;/req&gt;&lt;/srv&gt;</NOTIFY></N>\r\n" % (transaction, sender)).encode("utf-8")
+    msg = bytes.fromhex("1a0000000100010000") + XTRAZ_HEADER + XTRAZ_NAME + bytes.fromhex("00000100") + bytes(11) \
+        + le32(len(xml) + 4) + le32(len(xml)) + xml
+    inner = le16(27) + le16(10) + bytes(16) + le16(0) + le32(3) + u8(0) + le16(seq) + le16(14) + le16(seq) + \
+        bytes(12) + msg
+    return u16(0) + cookie + RELAY_CAP + tlv(0x0A, u16(1)) + tlv(0x0F, b"") + tlv(0x2711, inner)
+
+
+def xtraz_response_body(cookie, own, recipient, index, title, desc, seq):
+    """SNAC(04,0B) body with which a peer answers an Xtraz request."""
+    xml = ("<NR><RES>&lt;ret event='OnRemoteNotification'&gt;&lt;srv&gt;&lt;id&gt;cAwaySrv&lt;/id&gt;"
+           "&lt;val srv_id='cAwaySrv'&gt;&lt;Root&gt;&lt;CASXtraSetAwayMessage&gt;&lt;/CASXtraSetAwayMessage&gt;"
+           "&lt;uin&gt;%s&lt;/uin&gt;&lt;index&gt;%d&lt;/index&gt;&lt;title&gt;%s&lt;/title&gt;&lt;desc&gt;%s"
+           "&lt;/desc&gt;&lt;/Root&gt;\r\n&lt;/val&gt;&lt;/srv&gt;&lt;srv&gt;&lt;id&gt;cRandomizerSrv&lt;/id&gt;"
+           "&lt;val srv_id='cRandomizerSrv'&gt;undefined&lt;/val&gt;&lt;/srv&gt;&lt;/ret&gt;</RES></NR>\r\n"
+           % (own, index, title, desc)).encode("utf-8")
+    n = recipient.encode("cp1251", "replace")
+    return (cookie + u16(2) + u8(len(n)) + n + u16(3) + bytes.fromhex("1b000900") + bytes(16)
+            + bytes.fromhex("0000" "0100" "00" "0000") + u16(seq) + bytes.fromhex("0e00") + u16(seq) + bytes(12)
+            + bytes.fromhex("1a0000000000010000") + XTRAZ_HEADER + XTRAZ_NAME + bytes.fromhex("00000100") + bytes(11)
+            + le32(len(xml) + 4) + le32(len(xml)) + xml)
 
 
 # ---------------------------------------------------------------- control socket

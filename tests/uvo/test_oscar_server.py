@@ -142,6 +142,7 @@ class LoginTests(ServerCase):
             self.assertEqual(ALICE, name)
             self.assertEqual(want, struct.unpack(">H", info[6][2:])[0])
         state = self.server.state()
+        self.assertEqual([], state["violations"])
         self.assertTrue(state["sessions"][ALICE]["ready"])
         self.assertEqual(0x0011, state["sessions"][ALICE]["status"])
         # Every frame the client sent is in the log, in order.
@@ -217,6 +218,37 @@ class LoginTests(ServerCase):
         self.assertTrue(first.closed.wait(2))
 
 
+class StrictCheckTests(ServerCase):
+    def test_deviating_client_frames_are_reported(self):
+        b, _, _ = self.sign_on(ALICE, "alice-pw")
+        self.assertEqual([], self.server.state()["violations"])
+        cases = [(lambda: b.send_snac(1, 0x17, u16(1) + u16(4), req=0x17), "01,17"),
+                 (lambda: b.send_snac(0x13, 4, req=4), "13,04"),
+                 (lambda: b.send_snac(4, 2, u16(1) + u32(3) + u16(8000) + u16(999) + u16(999) + u16(0) + u16(0),
+                                      req=2), "04,02"),
+                 (lambda: cl.meta_request(b, int(ALICE), 0x3C, 41, req=5), "offline request"),
+                 (lambda: b.send(5, b"x"), "keep-alive"),
+                 (lambda: b.send_snac(1, 0x0E, flags=0x8000, req=0x0E), "flags")]
+        for send, what in cases:
+            with self.subTest(what=what):
+                before = len(self.server.state()["violations"])
+                send()
+                e = self.server.wait({"ev": "violation"}, len(self.server.entries) - 1, 2)
+                deadline = time.time() + 2
+                while len(self.server.state()["violations"]) == before and time.time() < deadline:
+                    time.sleep(0.01)
+                v = self.server.state()["violations"]
+                self.assertEqual(before + 1, len(v), e)
+                self.assertIn(what, v[-1]["what"])
+        # A jump in the FLAP sequence.
+        b.seq += 5
+        b.send(5, b"")
+        deadline = time.time() + 2
+        while "FLAP sequence" not in self.server.state()["violations"][-1]["what"] and time.time() < deadline:
+            time.sleep(0.01)
+        self.assertIn("FLAP sequence", self.server.state()["violations"][-1]["what"])
+
+
 class OwnInfoFirstTests(ServerCase):
     extra = {"own_info": "before_roster", "roster_parts": 3}
 
@@ -262,7 +294,7 @@ class TwoAccountTests(ServerCase):
         self.assertEqual(cl.SHORT_CAPS, info[0x0D])
         self.assertEqual(11, struct.unpack(">H", info[0x0C][9:11])[0])
         # A status change reaches the watcher.
-        b.send_snac(1, 0x1E, tlv(6, u16(0x1000) + u16(0x2001)), req=0x1E)
+        b.send_snac(1, 0x1E, tlv(6, u16(0x1000) + u16(0x2001)) + tlv(0x0C, bytes(37)), req=0x1E)
         name, info = cl.user_status(a.wait_for(3, 0x0B))
         self.assertEqual(0x2001, struct.unpack(">H", info[6][2:])[0])
 
@@ -303,6 +335,7 @@ class TwoAccountTests(ServerCase):
         b.close()
         name, _ = cl.user_status(a.wait_for(3, 0x0C))
         self.assertEqual(BOB, name)
+        self.assertEqual([], self.server.state()["violations"])
 
     def test_privacy_mode_hides_the_account(self):
         a, items, _ = self.sign_on(ALICE, "alice-pw")
@@ -328,6 +361,27 @@ class TwoAccountTests(ServerCase):
         self.assertEqual(b"\x77\x00", ack.body[8 + 2 + 1 + 6 + 2 + 27:8 + 2 + 1 + 6 + 2 + 29])
         self.assertEqual([{"from": ALICE, "channel": 2, "kind": "text", "text": "yo"}],
                          self.server.state()["peers"]["200001"]["received"])
+
+
+class XtrazTests(ServerCase):
+    extra = {"users": {"200001": {"status": 0, "xstatus": {"index": 5, "title": "Party", "desc": "tonight"}}}}
+
+    def test_peer_answers_and_account_is_asked(self):
+        a, _, _ = self.sign_on(ALICE, "alice-pw")
+        cookie = b"\x00\x00\x00\x00\x12\x34\x56\x78"
+        n = b"200001"
+        a.send_snac(4, 6, cookie + u16(2) + srv.u8(len(n)) + n +
+                    tlv(5, srv.xtraz_request_block(cookie, ALICE, 0x0102)), req=6)
+        r = a.wait_for(4, 0x0B)
+        self.assertEqual(cookie, r.body[:8])
+        xml = r.body.decode("utf-8", "replace")
+        self.assertIn("&lt;title&gt;Party&lt;/title&gt;&lt;desc&gt;tonight&lt;/desc&gt;", xml)
+        self.assertIn("&lt;index&gt;5&lt;/index&gt;", xml)
+        # An Xtraz request from the peer to the account.
+        self.server.inject_message({"from": "200001", "to": ALICE, "channel": 2, "xtraz": True, "seq": 9})
+        _, channel, _, _, tlvs = cl.received_message(a.wait_for(4, 7))
+        kind, text, seq = srv.decode_ch2(find_tlv(tlvs, 5))
+        self.assertEqual((2, "xtraz"), (channel, kind))
 
 
 class OfflineTests(ServerCase):
@@ -367,6 +421,7 @@ class OfflineTests(ServerCase):
         cl.meta_request(b, int(BOB), 0x3C, 42)
         _, command, _, _ = cl.parse_meta(b.wait_for(0x15, 3))
         self.assertEqual(0x42, command)
+        self.assertEqual([], self.server.state()["violations"])
 
 
 class MetaTests(ServerCase):
@@ -485,6 +540,20 @@ class WireTests(ServerCase):
         sizes = [len(x) for x in a.chunks[before:]]
         self.assertEqual(sum(len(f) for f in frames), sum(sizes))
         self.assertEqual([3, 14], sizes[:2])
+
+    def test_split_only_the_chosen_snac(self):
+        a, _, _ = self.sign_on(ALICE, "alice-pw")
+        while a.no_frame(0.3):
+            pass
+        self.server.configure({"split": {"every": 4, "snac": "04,07"}, "split_delay_ms": 20})
+        before = len(a.chunks)
+        self.server.set_presence({"name": "200001", "status": 0x0004})
+        a.wait_for(3, 0x0B)
+        self.assertEqual(1, len(a.chunks) - before)
+        self.server.inject_message({"from": "200001", "to": ALICE, "channel": 1, "text": "cut"})
+        m = a.wait_for(4, 7)
+        self.assertEqual("cut", srv.decode_ch1(find_tlv(cl.received_message(m)[4], 2)))
+        self.assertEqual(-(-len(m.data) // 4), len(a.chunks) - before - 1)
 
     def test_keep_alive_frames_are_counted(self):
         a, _, _ = self.sign_on(ALICE, "alice-pw")
