@@ -46,6 +46,7 @@ Scenario (JSON object; every key optional):
     "ssi_results": [0, 3]            # result codes for the next SSI edits (default 0/2/3)
     "peer_ack": true                 # scripted peers acknowledge channel-2 messages
     "bos_host": "127.0.0.1"          # the host given in the redirect
+    "log_sent": true                 # false: log only the frames received (for benchmarks)
 Every client frame is checked against the bytes the account must send (hello, 17,06, 17,02,
 the BOS cookie frame, the family, rate, rights, list, message-parameter, status, client-ready
 and meta frames, keep-alive, typing, FLAP sequence continuity); a deviation is logged as
@@ -76,7 +77,13 @@ instance; instance 0 is the one of the command line.  Commands:
     {"cmd": "raw", "user", "hex"}            bytes as they stand
     {"cmd": "offline", "to", "from", "text", "time"}   store an offline message
     {"cmd": "state"}                         accounts, sessions, stores, counters
-    {"cmd": "log", "from": 0}                log entries from that index
+    {"cmd": "log", "from": 0, "match": {..}, "fields": ["snac"]}
+                                             log entries from that index, those that match,
+                                             only the fields named
+    {"cmd": "flood", "from", "to", "count": 10000, "batch": 100, "text": "message %d"}
+                                             many channel-1 messages at once (benchmarks)
+    "state" also gives "counters": sign-ons, keep-alives, and the seconds the server spent
+    answering frames ("handler_seconds_login", "handler_seconds_bos").
     {"cmd": "wait", "match": {"snac": "04,06", "user": "100001", "dir": "in"},
                     "from": 0, "timeout_ms": 3000}   first entry from "from" that matches
 """
@@ -380,7 +387,8 @@ class Conn:
         with self.cv:
             self.seq = (self.seq + 1) & 0x7FFF
             data = flap(channel, self.seq, payload)
-        self.server.log_frame("out", self, data)
+        if self.server.opt("log_sent", True):
+            self.server.log_frame("out", self, data)
         if out is not None:
             out.append(data)
         else:
@@ -789,6 +797,16 @@ class Server:
                     self.violation(c, "offline delete req %x length %d" % (req, len(block)))
 
     def dispatch(self, c, data):
+        started = time.perf_counter()
+        try:
+            self._dispatch(c, data)
+        finally:
+            spent = time.perf_counter() - started
+            with self.lock:
+                key = "handler_seconds_" + c.leg
+                self.counters[key] = self.counters.get(key, 0.0) + spent
+
+    def _dispatch(self, c, data):
         self.check(c, data)
         ch = data[1]
         if ch == 1:
@@ -1651,8 +1669,30 @@ class Hub:
         if cmd == "state":
             return s.state()
         if cmd == "log":
+            match, fields = req.get("match", {}), req.get("fields")
             with s.lock:
-                return {"entries": s.entries[int(req.get("from", 0)):]}
+                entries = [e for e in s.entries[int(req.get("from", 0)):]
+                           if all(e.get(k) == v for k, v in match.items())]
+            if fields:
+                entries = [{k: e.get(k) for k in fields} for e in entries]
+            return {"entries": entries}
+        if cmd == "flood":
+            # Many channel-1 messages, as fast as the socket takes them, in writes of "batch" frames.
+            c = s.session_of(req["to"])
+            count, batch = int(req.get("count", 1000)), int(req.get("batch", 100))
+            started = time.perf_counter()
+            frames = []
+            for i in range(count):
+                spec = {"from": req["from"], "to": req["to"], "channel": 1, "charset": req.get("charset", "ascii"),
+                        "text": req.get("text", "message %d") % i if "%d" in req.get("text", "message %d")
+                        else req.get("text")}
+                s.inject_message(spec, frames)
+                if len(frames) >= batch:
+                    c.enqueue([b"".join(frames)])
+                    frames = []
+            if frames:
+                c.enqueue([b"".join(frames)])
+            return {"count": count, "build_seconds": time.perf_counter() - started}
         if cmd == "wait":
             e = s.wait(req.get("match", {}), int(req.get("from", 0)), int(req.get("timeout_ms", 3000)) / 1000.0)
             if e is None:

@@ -577,6 +577,42 @@ class WireTests(ServerCase):
         self.assertTrue(items)
 
 
+class AuthorizationTests(ServerCase):
+    def test_request_and_reply_are_relayed_with_the_sender(self):
+        a, _, _ = self.sign_on(ALICE, "alice-pw")
+        b, _, _ = self.sign_on(BOB, "bob-pw")
+        while cl.user_status(a.wait_for(3, 0x0B))[0] != BOB:
+            pass
+        n, reason = BOB.encode(), "please".encode()
+        a.send_snac(0x13, 0x18, srv.u8(len(n)) + n + u16(len(reason)) + reason + u16(0), req=0x18)
+        r = b.wait_for(0x13, 0x19)
+        self.assertEqual(srv.u8(6) + ALICE.encode() + u16(6) + b"please" + u16(0), r.body)
+        n = ALICE.encode()
+        b.send_snac(0x13, 0x1A, srv.u8(len(n)) + n + srv.u8(1) + u16(0), req=0x1A)
+        r = a.wait_for(0x13, 0x1B)
+        self.assertEqual(srv.u8(6) + BOB.encode() + srv.u8(1) + u16(0), r.body)
+
+
+class ControlTests(ServerCase):
+    def test_flood_and_filtered_log(self):
+        a, _, _ = self.sign_on(ALICE, "alice-pw")
+        self.server.configure({"log_sent": False})
+        hub = srv.Hub(0, None)
+        hub.servers[0] = self.server
+        try:
+            r = hub.handle({"cmd": "flood", "from": "200001", "to": ALICE, "count": 500, "batch": 64})
+            self.assertEqual(500, r["count"])
+            got = [srv.decode_ch1(find_tlv(cl.received_message(a.wait_for(4, 7))[4], 2)) for _ in range(500)]
+            self.assertEqual(["message %d" % i for i in range(500)], got)
+            snacs = hub.handle({"cmd": "log", "match": {"dir": "in", "leg": "bos", "ch": 2}, "fields": ["snac"]})["entries"]
+            self.assertEqual({"snac": "01,17"}, snacs[0])
+            self.assertEqual({"snac": "01,11"}, snacs[-1])
+            self.assertGreater(self.server.state()["counters"]["handler_seconds_bos"], 0)
+        finally:
+            hub.servers.clear()
+            hub.stop()
+
+
 class ProcessTests(unittest.TestCase):
     """The program as a test script starts it: ports file, log, control socket."""
 
