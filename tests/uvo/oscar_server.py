@@ -6,6 +6,16 @@ Usage
     python3 oscar_server.py [--scenario FILE.json] [--ports-file FILE] [--log FILE]
                             [--login-port N] [--bos-port N] [--control-port N]
 
+From a test under Wine: tests/services.sh starts this program and puts its control port in
+ZAV_UVO_CONTROL (logs of spawned instances under ZAV_UVO_LOG_DIR); tests/uvo/OscarTestServer.h
+spawns an instance per test:
+    COscarTestServer server;
+    server.Spawn("{\"accounts\": {\"100001\": {\"password\": \"pw\"}}}");   // ports: LoginPort(), BosPort()
+    ... point the account's "Server name"/"Server port" at 127.0.0.1:LoginPort() ...
+    server.Command("\"cmd\": \"wait\", \"match\": {\"snac\": \"01,02\", \"dir\": \"in\"}");
+    server.Command("\"cmd\": \"message\", \"from\": \"200001\", \"to\": \"100001\", \"text\": \"hi\"");
+The instance ends with the COscarTestServer object.  From Python: oscar_client.py.
+
 Ports default to free ones.  When the server listens it prints one line
     OSCAR-SERVER login=<port> bos=<port> control=<port>
 and, with --ports-file, writes {"login": .., "bos": .., "control": ..} there
@@ -1123,7 +1133,7 @@ class Server:
         tl, _ = parse_tlvs(body[11 + n:])
         keep = b"".join(tlv(t, v) for t, v in tl if t not in (3, 6))
         store = find_tlv(tl, 6) is not None
-        text, kind, seq = None, None, 0
+        text, kind, seq, ch4_type = None, None, 0, 1
         if channel == 1 and find_tlv(tl, 2) is not None:
             text, kind = decode_ch1(find_tlv(tl, 2)), "text"
         elif channel == 2 and find_tlv(tl, 5) is not None:
@@ -1133,6 +1143,7 @@ class Server:
             if len(d) >= 8:
                 ln = struct.unpack_from("<H", d, 6)[0]
                 text, kind = d[8:8 + ln].decode("cp1251", "replace").split("\x00")[0], "text"
+                ch4_type = d[4]
         self.log_event("message", c, to=target, channel=channel, kind=kind, text=text, cookie=cookie.hex())
         if find_tlv(tl, 3) is not None:
             tn = body[11:11 + n]
@@ -1156,7 +1167,7 @@ class Server:
         if acct is not None and store and channel in (1, 4) and text is not None:
             with self.lock:
                 acct.offline.append({"from": c.account.name, "text": text, "time": int(time.time()),
-                                     "type": 1 if channel == 1 else 4})
+                                     "type": ch4_type})
             self.count("offline-stored")
             return
         # Recipient not logged in.
