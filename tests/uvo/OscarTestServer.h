@@ -42,6 +42,7 @@ public:
             return false;
         m_id = static_cast<int>(Number(reply, "id"));
         m_loginPort = static_cast<unsigned int>(Number(reply, "login"));
+        m_logPath = Text(reply, "log_win");
         m_bosPort = static_cast<unsigned int>(Number(reply, "bos"));
         return m_loginPort && m_bosPort;
     }
@@ -73,6 +74,33 @@ public:
 
     static bool IsOk(const std::string& reply) { return reply.find("\"ok\": true") != std::string::npos; }
 
+    // Waits for the first log entry from index from on that matches (a JSON object, e.g.
+    // "{\"snac\": \"01,02\", \"dir\": \"in\"}"); the reply line, which holds the entry's "i".
+    std::string Wait(const std::string& match, int timeoutMs = 3000, long from = 0)
+    {
+        return Command("\"cmd\": \"wait\", \"match\": " + match + ", \"from\": " + std::to_string(from) +
+                       ", \"timeout_ms\": " + std::to_string(timeoutMs));
+    }
+
+    std::string State() { return Command("\"cmd\": \"state\""); }
+
+    // The text after "key": "..." in a reply, with \\ and \" undone; "" when absent.
+    static std::string Text(const std::string& reply, const char* key)
+    {
+        std::string k = std::string("\"") + key + "\": \"";
+        size_t at = reply.find(k);
+        if (at == std::string::npos)
+            return std::string();
+        std::string out;
+        for (size_t i = at + k.size(); i < reply.size() && reply[i] != '"'; ++i)
+        {
+            if (reply[i] == '\\' && i + 1 < reply.size())
+                ++i;
+            out += reply[i];
+        }
+        return out;
+    }
+
     // The number after "key": in a reply (the first occurrence), 0 when absent.
     static long Number(const std::string& reply, const char* key)
     {
@@ -83,6 +111,8 @@ public:
 
     unsigned int LoginPort() const { return m_loginPort; }
     unsigned int BosPort() const { return m_bosPort; }
+    // The instance's JSON-lines frame log as a Wine path; "" without --log-dir.
+    const std::string& LogPath() const { return m_logPath; }
 
 private:
     bool Open()
@@ -110,4 +140,5 @@ private:
     int m_id;
     unsigned int m_loginPort;
     unsigned int m_bosPort;
+    std::string m_logPath;
 };

@@ -3,6 +3,7 @@
 // account reads it with. A mismatch here would make the account tests fail for the wrong reason.
 #include <gtest/gtest.h>
 #include <stdint.h>
+#include <stdio.h>
 #include <string>
 #include <vector>
 #include "AuthPackets.h"
@@ -342,7 +343,20 @@ TEST_F(ServerWireTest, SignOnRosterPresenceAndLoginErrors)
     CUserStatusPacket departed;
     ASSERT_GT(Read(departed, b.NextSnac(3, 0x0C)), 0u);
     EXPECT_EQ(L"100002", W(departed.m_screenName));
-    EXPECT_NE(std::string::npos, m_server.Command("\"cmd\": \"state\"").find("\"violations\": []"));
+    EXPECT_NE(std::string::npos, m_server.State().find("\"violations\": []"));
+
+    // The frame log is readable from here, every frame received in it.
+    ASSERT_FALSE(m_server.LogPath().empty());
+    FILE* log = fopen(m_server.LogPath().c_str(), "rb");
+    ASSERT_NE(nullptr, log);
+    std::string text;
+    char chunk[4096];
+    for (size_t n; (n = fread(chunk, 1, sizeof(chunk), log)) > 0;)
+        text.append(chunk, n);
+    fclose(log);
+    EXPECT_NE(std::string::npos, text.find("\"dir\": \"in\", \"conn\""));
+    EXPECT_NE(std::string::npos, text.find("\"snac\": \"17,02\""));
+    EXPECT_NE(std::string::npos, text.find("\"snac\": \"04,14\""));
 }
 
 TEST_F(ServerWireTest, OfflineMessagesDetailsSearchAndListEdits)
@@ -382,7 +396,7 @@ TEST_F(ServerWireTest, OfflineMessagesDetailsSearchAndListEdits)
     ASSERT_GT(Read(end, b.NextSnac(0x15, 3)), 0u);
     EXPECT_EQ(0x42, end.m_command);
     ASSERT_TRUE(b.Send(CMetaRequestPacket(b.Seq(), 0x00020002, 10, 100001, 0x3E, 9)));
-    ASSERT_TRUE(COscarTestServer::IsOk(m_server.Command("\"cmd\": \"wait\", \"match\": {\"ev\": \"offline-deleted\"}")));
+    ASSERT_TRUE(COscarTestServer::IsOk(m_server.Wait("{\"ev\": \"offline-deleted\"}")));
 
     // Details in five parts, the last with flags bit 0 clear.
     ASSERT_TRUE(b.Send(CMetaFullInfoRequestPacket(b.Seq(), 0x00020002, 100001, 55, 100001)));

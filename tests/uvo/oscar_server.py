@@ -44,7 +44,8 @@ Scenario (JSON object; every key optional):
                                      # scripted peers, online; a peer with "xstatus" answers
                                      # Xtraz requests (put the x-status capability in its caps)
     "roster_parts": 2                # the server-stored list goes out in this many frames
-    "own_info": "after_roster"       # or "before_roster": answer 01,0E at once
+    "own_info": "after_roster"       # or "before_roster": answer 01,0E at once; or
+                                     # "mid_roster": right behind the first roster part
     "login_error": {"code": 5, "times": 1}        # SNAC(17,03) with TLV 8 instead of success
     "login_close": {"error": 24, "times": 1}      # a channel-4 close instead of 17,03
     "bos_close_before_hello": 1      # so many BOS connections close before the hello
@@ -980,6 +981,9 @@ class Server:
             if last:
                 body += u32(int(time.time()))
             c.snac(0x13, 6, body, flags=0 if last else 1, req=req, out=out)
+            if i == 0 and c.pending_own_info and self.opt("own_info") == "mid_roster":
+                c.pending_own_info = False
+                self.send_own_info(c, out)
         c.roster_sent = True
         if c.pending_own_info:
             c.pending_own_info = False

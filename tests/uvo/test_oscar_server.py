@@ -266,6 +266,23 @@ class OwnInfoFirstTests(ServerCase):
         self.assertLess(order.index((1, 0x0F)), order.index((0x13, 6)))
         self.assertEqual(3, order.count((0x13, 6)))
 
+    def test_own_info_between_roster_parts(self):
+        self.server.configure({"own_info": "mid_roster"})
+        c, tl = cl.login(self.server.login_port, ALICE, "alice-pw")
+        self.track(c)
+        b = self.track(cl.bos_connect(find_tlv(tl, 5), find_tlv(tl, 6)))
+        cl.bos_start(b)
+        order = []
+        while True:
+            f = b.next()
+            order.append((f.snac, f.flags))
+            if f.snac == (0x13, 6) and not f.flags & 1:
+                break
+        rosters = [k for k, (snac, _) in enumerate(order) if snac == (0x13, 6)]
+        own = order.index(((1, 0x0F), 0))
+        self.assertEqual(rosters[0] + 1, own)
+        self.assertEqual(3, len(rosters))
+
 
 class PauseTests(ServerCase):
     extra = {"pause": {"after": "client_ready"}}
