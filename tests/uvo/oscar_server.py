@@ -92,7 +92,11 @@ instance; instance 0 is the one of the command line.  Commands:
                                              log entries from that index, those that match,
                                              only the fields named
     {"cmd": "flood", "from", "to", "count": 10000, "batch": 100, "text": "message %d"}
-                                             many channel-1 messages at once (benchmarks)
+                                             many channel-1 messages at once (benchmarks); a
+                                             "%d" in "from" or "text" takes the message's number
+    {"cmd": "blast", "count": 10000, "from", "text"}  -> {"port", "bytes"}: the same frames,
+                                             sent once to the first connection on that port
+                                             and closed (a bare receive to compare with)
     "state" also gives "counters": sign-ons, keep-alives, and the seconds the server spent
     answering frames ("handler_seconds_login", "handler_seconds_bos").
     {"cmd": "wait", "match": {"snac": "04,06", "user": "100001", "dir": "in"},
@@ -1428,6 +1432,18 @@ class Server:
                 acct.offline.append({"from": sender, "text": text, "time": int(spec.get("time", time.time())),
                                      "type": 1})
             return "stored"
+        msg = self.message_tlvs(spec, sender, cookie)
+        frame = dest.snac(4, 7, self.incoming_frame(sender, norm(sender), cookie, channel, msg),
+                          out=out_frames if out_frames is not None else [])
+        if out_frames is None:
+            dest.enqueue([frame])
+        return dest
+
+    def message_tlvs(self, spec, sender, cookie):
+        """The message TLVs of a 04,07 that carries spec's text from sender."""
+        channel = int(spec.get("channel", 1))
+        text = spec.get("text", "")
+        charset = spec.get("charset", "ucs2" if channel == 1 else "utf8")
         if channel == 1:
             cs, raw = encode_text(text, charset)
             raw += b"\x00\x00" if cs == 2 else b"\x00"
@@ -1447,11 +1463,21 @@ class Server:
             msg = tlv(5, le32(suin) + u8(spec.get("type", 1)) + u8(0) + le16(len(raw)) + raw)
         if spec.get("offline_flag"):
             msg += tlv(6, b"") + tlv(0x16, u32(int(spec.get("time", time.time()))))
-        frame = dest.snac(4, 7, self.incoming_frame(sender, norm(sender), cookie, channel, msg),
-                          out=out_frames if out_frames is not None else [])
-        if out_frames is None:
-            dest.enqueue([frame])
-        return dest
+        return msg
+
+    def message_frames(self, spec, count):
+        """count 04,07 frames of spec (a "%d" in "from" or "text" takes the number), FLAP sequence 1 on."""
+        out = []
+        for i in range(count):
+            one = dict(spec)
+            for k in ("from", "text"):
+                if k in one:
+                    one[k] = numbered(str(one[k]), i)
+            cookie = u32(i + 1) + u32(0)
+            body = self.incoming_frame(str(one["from"]), norm(one["from"]), cookie, int(one.get("channel", 1)),
+                                       self.message_tlvs(one, str(one["from"]), cookie))
+            out.append(flap(2, (i + 1) & 0x7FFF, snac(4, 7, body)))
+        return out
 
     def set_presence(self, spec):
         name = norm(spec["name"])
@@ -1488,6 +1514,14 @@ class Server:
                                            for it in a.items]} for u, a in self.accounts.items()},
                 "peers": {u: {"status": p.status, "received": p.received} for u, p in self.peers.items()},
             }
+
+
+def numbered(text, i):
+    """text with its printf-style number field ("%d", "%05d") filled with i; text as it is without one."""
+    try:
+        return text % i
+    except (TypeError, ValueError):
+        return text
 
 
 def parse_le_tlvs(data):
@@ -1654,6 +1688,31 @@ class Hub:
             if dest is not None and dest != "stored":
                 dest.enqueue([b"".join(frames)] if s.opt("merge", True) else frames)
             return {"count": len(frames)}
+        if cmd == "blast":
+            # The bytes of a flood, served once on a port of their own: what a bare receive reads.
+            data = b"".join(s.message_frames(dict(req, **{"channel": 1, "charset": req.get("charset", "ascii"),
+                                                           "from": req.get("from", "200001"),
+                                                           "text": req.get("text", "message %d")}),
+                                             int(req.get("count", 1000))))
+            lsock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            lsock.bind(("127.0.0.1", 0))
+            lsock.listen(1)
+            lsock.settimeout(float(req.get("timeout_ms", 30000)) / 1000.0)
+
+            def serve():
+                try:
+                    conn, _ = lsock.accept()
+                    conn.sendall(data)
+                    conn.shutdown(socket.SHUT_WR)
+                    conn.recv(1)
+                    conn.close()
+                except OSError:
+                    pass
+                finally:
+                    lsock.close()
+
+            threading.Thread(target=serve, daemon=True).start()
+            return {"port": lsock.getsockname()[1], "bytes": len(data)}
         if cmd == "presence":
             s.set_presence(req)
             return {}
@@ -1698,9 +1757,9 @@ class Hub:
             started = time.perf_counter()
             frames = []
             for i in range(count):
-                spec = {"from": req["from"], "to": req["to"], "channel": 1, "charset": req.get("charset", "ascii"),
-                        "text": req.get("text", "message %d") % i if "%d" in req.get("text", "message %d")
-                        else req.get("text")}
+                spec = {"to": req["to"], "channel": 1, "charset": req.get("charset", "ascii")}
+                for k, default in (("from", "200001"), ("text", "message %d")):
+                    spec[k] = numbered(str(req.get(k, default)), i)
                 s.inject_message(spec, frames)
                 if len(frames) >= batch:
                     c.enqueue([b"".join(frames)])

@@ -625,6 +625,17 @@ class ControlTests(ServerCase):
             self.assertEqual({"snac": "01,17"}, snacs[0])
             self.assertEqual({"snac": "01,11"}, snacs[-1])
             self.assertGreater(self.server.state()["counters"]["handler_seconds_bos"], 0)
+            # Distinct senders, and the same frames served bare on a port of their own.
+            hub.handle({"cmd": "flood", "from": "7%05d", "to": ALICE, "count": 3, "text": "x"})
+            self.assertEqual(["700000", "700001", "700002"],
+                             [cl.received_message(a.wait_for(4, 7))[2] for _ in range(3)])
+            r = hub.handle({"cmd": "blast", "count": 20})
+            raw = cl.Client(r["port"])
+            self.assertTrue(raw.closed.wait(3))
+            raw.close()
+            self.assertEqual(r["bytes"], sum(len(x) for x in raw.chunks))
+            texts = [srv.decode_ch1(find_tlv(cl.received_message(f)[4], 2)) for f in raw.seen]
+            self.assertEqual(["message %d" % i for i in range(20)], texts)
         finally:
             hub.servers.clear()
             hub.stop()
