@@ -33,6 +33,7 @@ Scenario (JSON object; every key optional):
                                                      "id": 11, "auth": false}]}],
                             "visible": ["100003"], "invisible": [...], "ignore": [...],
                             "privacy": 4,            # privacy item TLV 0xCA, omitted: no item
+                            "auth_required": true,   # adding this user without TLV 0x66: code 14
                             "items": [{"name", "gid", "iid", "type",
                                        "tlvs": [[type, "hex"], ...]}],   # raw extra items
                             "details": {"nick", "first", "last", "email", "city", ...,
@@ -361,6 +362,7 @@ class Peer:
                    + u32(dc[0]) + u32(dc[1]) + u32(dc[2]) + u16(0))
         self.details = dict(spec.get("details", {}))
         self.xstatus = spec.get("xstatus")
+        self.spec = spec
         self.received = []
 
 
@@ -757,6 +759,18 @@ class Server:
             want_req, want_body = fixed[key]
             if req != want_req or body != want_body:
                 self.violation(c, "%s req %x body %s" % (key, req, body.hex()))
+        elif key in ("13,11", "13,12"):
+            if body:
+                self.violation(c, "%s with a body" % key)
+        elif key in ("13,08", "13,09", "13,0A"):
+            o = 0
+            while o + 10 <= len(body):
+                n = struct.unpack_from(">H", body, o)[0]
+                if o + 2 + n + 8 > len(body):
+                    break
+                o += 2 + n + 8 + struct.unpack_from(">H", body, o + 2 + n + 6)[0]
+            if o != len(body) or not body:
+                self.violation(c, "%s item %s" % (key, body.hex()))
         elif key == "17,06":
             tl, used = parse_tlvs(body)
             if [t for t, _ in tl] != [1] or used != len(body):
@@ -1246,8 +1260,13 @@ class Server:
                 at = next((k for k, it in enumerate(items) if it["gid"] == gid and it["iid"] == iid
                            and it["type"] == itype), None)
                 scripted = self.options.get("ssi_results") or []
+                target = self.accounts.get(norm(name)) or self.peers.get(norm(name))
+                needs_auth = target is not None and target.spec.get("auth_required") and \
+                    find_tlv(tl, 0x66) is None
                 if scripted:
                     code = scripted.pop(0)
+                elif op == "add" and itype == 0 and needs_auth:
+                    code = 14
                 elif op == "add":
                     code = 3 if at is not None else 0
                 else:

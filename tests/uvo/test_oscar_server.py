@@ -517,6 +517,20 @@ class SsiEditTests(ServerCase):
                     kept = [it for it in self.server.state()["accounts"][ALICE]["items"] if it["iid"] == 1024]
                     self.assertEqual([[0x131, b"Renamed".hex()]], kept[0]["tlvs"])
         self.assertFalse([it for it in self.server.state()["accounts"][ALICE]["items"] if it["iid"] == 1024])
+        # A user that wants authorization: refused with 14 until the item carries TLV 0x66.
+        self.server.configure({"accounts": {"800008": {"password": "x", "auth_required": True}}})
+        a.send_snac(0x13, 8, item("800008", 1, 1031, 0), req=0x31)
+        self.assertEqual(u16(14), a.wait_for(0x13, 0x0E).body)
+        a.send_snac(0x13, 8, item("800008", 1, 1031, 0, tlv(0x66, b"")), req=0x32)
+        self.assertEqual(u16(0), a.wait_for(0x13, 0x0E).body)
+        self.assertEqual([], self.server.state()["violations"])
+        a.send_snac(0x13, 0x11, b"\x00", req=0x11)
+        a.send_snac(0x13, 8, item("800008", 1, 1032, 0) + b"\x01", req=0x33)
+        a.wait_for(0x13, 0x0E)
+        found = [v["what"] for v in self.server.state()["violations"]]
+        self.assertEqual(2, len(found), found)
+        self.assertTrue(found[0].startswith("13,11 with a body"), found)
+        self.assertTrue(found[1].startswith("13,08 item"), found)
         # Scripted results win over the model.
         self.server.configure({"ssi_results": [0x0E]})
         a.send_snac(0x13, 8, item("500005", 1, 1030, 0), req=1)
