@@ -37,7 +37,8 @@ const char kScenario[] =
     "  \"details\": {\"nick\": \"Ally\", \"first\": \"Alice\", \"email\": \"a@example.invalid\", \"age\": 31,"
     "               \"about\": \"hi there\"}},"
     "\"100002\": {\"password\": \"pw-2\"}},"
-    "\"users\": {\"200001\": {\"status\": 17, \"dc_version\": 9, \"details\": {\"nick\": \"Peer\"}}},"
+    "\"users\": {\"200001\": {\"status\": 17, \"dc_version\": 9, \"details\": {\"nick\": \"Peer\"},"
+    "  \"xstatus\": {\"index\": 5, \"title\": \"Party\", \"desc\": \"tonight\"}}},"
     "\"roster_parts\": 2}";
 
 // One connection: frames out through the packet classes, frames in whole.
@@ -316,6 +317,45 @@ TEST_F(ServerWireTest, SignOnRosterPresenceAndLoginErrors)
     EXPECT_EQ(static_cast<uint32_t>(CClientResponsePacket::kKindPlugin4), ack.m_kind);
     EXPECT_EQ(0x11u, ack.m_cookieHigh);
     EXPECT_EQ(L"100002", W(ack.m_screenName));
+
+    // An Xtraz request from the peer is one to the account's reading; the same request sent
+    // back to the peer is answered with its x-status texts.
+    ASSERT_TRUE(COscarTestServer::IsOk(m_server.Command(
+        "\"cmd\": \"message\", \"from\": \"200001\", \"to\": \"100001\", \"channel\": 2, \"xtraz\": true, "
+        "\"seq\": 4660")));
+    CReceivedMessagePacket xreq;
+    ASSERT_GT(Read(xreq, b.NextSnac(4, 7)), 0u);
+    EXPECT_TRUE(xreq.IsXtrazRequest());
+    EXPECT_EQ(L"", W(xreq.GetText()));
+    const CTlv* block = xreq.m_messageTlvs.Find(5);
+    ASSERT_NE(nullptr, block);
+    {
+        Bytes body = {0x2A, 2, 0, 0, 0, 0, 0, 4, 0, 6, 0, 0, 0, 0, 0, 6, 0, 0, 0, 1, 0, 0, 0, 2, 0, 2, 6,
+                      '2', '0', '0', '0', '0', '1', 0, 5, static_cast<uint8_t>(block->GetLength() >> 8),
+                      static_cast<uint8_t>(block->GetLength())};
+        body.insert(body.end(), block->GetData(), block->GetData() + block->GetLength());
+        uint16_t seq = b.Seq();
+        body[2] = static_cast<uint8_t>(seq >> 8);
+        body[3] = static_cast<uint8_t>(seq);
+        body[4] = static_cast<uint8_t>((body.size() - 6) >> 8);
+        body[5] = static_cast<uint8_t>(body.size() - 6);
+        ASSERT_TRUE(b.SendRaw(body.data(), static_cast<uint32_t>(body.size())));
+    }
+    CClientResponsePacket xres;
+    ASSERT_GT(Read(xres, b.NextSnac(4, 0x0B)), 0u);
+    EXPECT_EQ(static_cast<uint32_t>(CClientResponsePacket::kKindXStatus), xres.m_kind);
+    EXPECT_EQ(L"Party", W(xres.m_title));
+    EXPECT_EQ(L"tonight", W(xres.m_description));
+    EXPECT_EQ(L"200001", W(xres.m_screenName));
+    // The account's own answer reaches the other account, read as x-status texts.
+    ASSERT_TRUE(b.Send(CXtrazResponsePacket(b.Seq(), 0x0B, 1, 2, CZavString(L"100001"), CZavString(L"100002"), 7,
+                                            CZavString(L"Busy day"), CZavString(L"call later"), 0x0102)));
+    CClientResponsePacket answer;
+    ASSERT_GT(Read(answer, b2.NextSnac(4, 0x0B)), 0u);
+    EXPECT_EQ(static_cast<uint32_t>(CClientResponsePacket::kKindXStatus), answer.m_kind);
+    EXPECT_EQ(L"Busy day", W(answer.m_title));
+    EXPECT_EQ(L"call later", W(answer.m_description));
+    EXPECT_EQ(L"100001", W(answer.m_screenName));
 
     // Scripted messages on channels 2 and 4.
     ASSERT_TRUE(COscarTestServer::IsOk(m_server.Command(

@@ -1183,7 +1183,8 @@ class Server:
                 c.snac(4, 0x0B, self.ack_body(cookie, peer.name, seq), out=out)
             if channel == 2 and kind == "xtraz" and peer.xstatus:
                 x = peer.xstatus
-                c.snac(4, 0x0B, xtraz_response_body(cookie, peer.name, c.account.name, x.get("index", 1),
+                # The answer names its sender: a frame from the server carries the peer's name.
+                c.snac(4, 0x0B, xtraz_response_body(cookie, peer.name, peer.name, x.get("index", 1),
                                                     x.get("title", ""), x.get("desc", ""), seq), out=out)
             return
         if acct is not None and store and channel in (1, 4) and text is not None:
@@ -1590,15 +1591,16 @@ def xtraz_request_block(cookie, sender, seq, transaction=1):
     return u16(0) + cookie + RELAY_CAP + tlv(0x0A, u16(1)) + tlv(0x0F, b"") + tlv(0x2711, inner)
 
 
-def xtraz_response_body(cookie, own, recipient, index, title, desc, seq):
-    """SNAC(04,0B) body with which a peer answers an Xtraz request."""
+def xtraz_response_body(cookie, own, name, index, title, desc, seq):
+    """SNAC(04,0B) body with which a peer answers an Xtraz request; name goes in the name field
+    (the recipient as a client sends it, the sender as the server delivers it)."""
     xml = ("<NR><RES>&lt;ret event='OnRemoteNotification'&gt;&lt;srv&gt;&lt;id&gt;cAwaySrv&lt;/id&gt;"
            "&lt;val srv_id='cAwaySrv'&gt;&lt;Root&gt;&lt;CASXtraSetAwayMessage&gt;&lt;/CASXtraSetAwayMessage&gt;"
            "&lt;uin&gt;%s&lt;/uin&gt;&lt;index&gt;%d&lt;/index&gt;&lt;title&gt;%s&lt;/title&gt;&lt;desc&gt;%s"
            "&lt;/desc&gt;&lt;/Root&gt;\r\n&lt;/val&gt;&lt;/srv&gt;&lt;srv&gt;&lt;id&gt;cRandomizerSrv&lt;/id&gt;"
            "&lt;val srv_id='cRandomizerSrv'&gt;undefined&lt;/val&gt;&lt;/srv&gt;&lt;/ret&gt;</RES></NR>\r\n"
            % (own, index, title, desc)).encode("utf-8")
-    n = recipient.encode("cp1251", "replace")
+    n = name.encode("cp1251", "replace")
     return (cookie + u16(2) + u8(len(n)) + n + u16(3) + bytes.fromhex("1b000900") + bytes(16)
             + bytes.fromhex("0000" "0100" "00" "0000") + u16(seq) + bytes.fromhex("0e00") + u16(seq) + bytes(12)
             + bytes.fromhex("1a0000000000010000") + XTRAZ_HEADER + XTRAZ_NAME + bytes.fromhex("00000100") + bytes(11)

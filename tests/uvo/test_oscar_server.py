@@ -391,6 +391,7 @@ class XtrazTests(ServerCase):
                     tlv(5, srv.xtraz_request_block(cookie, ALICE, 0x0102)), req=6)
         r = a.wait_for(4, 0x0B)
         self.assertEqual(cookie, r.body[:8])
+        self.assertEqual(b"200001", r.body[11:11 + r.body[10]])
         xml = r.body.decode("utf-8", "replace")
         self.assertIn("&lt;title&gt;Party&lt;/title&gt;&lt;desc&gt;tonight&lt;/desc&gt;", xml)
         self.assertIn("&lt;index&gt;5&lt;/index&gt;", xml)
