@@ -375,6 +375,7 @@ class TwoAccountTests(ServerCase):
         a.send_snac(4, 6, cl.channel2(cookie, "200001", "yo", utf8=False), req=6)
         ack = a.wait_for(4, 0x0B)
         self.assertEqual(cookie, ack.body[:8])
+        self.assertEqual(b"200001", ack.body[11:11 + ack.body[10]])
         self.assertEqual(b"\x77\x00", ack.body[8 + 2 + 1 + 6 + 2 + 27:8 + 2 + 1 + 6 + 2 + 29])
         self.assertEqual([{"from": ALICE, "channel": 2, "kind": "text", "text": "yo"}],
                          self.server.state()["peers"]["200001"]["received"])
@@ -654,6 +655,22 @@ class ControlTests(ServerCase):
         finally:
             hub.servers.clear()
             hub.stop()
+
+
+class FrameLayoutTests(unittest.TestCase):
+    """The frames the server makes up for scripted peers have the sizes the account's own give."""
+
+    def test_ack_and_xtraz_answer_sizes(self):
+        cookie = bytes(8)
+        for name in ("1234", "200001"):
+            self.assertEqual(75 + len(name), len(srv.Server.ack_body(cookie, name, 5)))
+            body = srv.xtraz_response_body(cookie, name, name, 3, "t", "d", 5)
+            x = struct.unpack_from("<I", body, 155 + len(name) - 3)[0]
+            self.assertEqual(156 + len(name) + x, len(body))
+        block = srv.xtraz_request_block(cookie, "123456789", 1, 7)
+        # The request carries the 24-byte plugin header and X = 263 + digits of t + name.
+        self.assertIn(srv.XTRAZ_HEADER + srv.XTRAZ_NAME, block)
+        self.assertEqual(263 + 1 + 9, struct.unpack_from("<I", block, len(block) - (263 + 10) - 4)[0])
 
 
 class ProcessTests(unittest.TestCase):
