@@ -24,6 +24,9 @@ and, with --ports-file, writes {"login": .., "bos": .., "control": ..} there
 sent ("dir": "out"), and for connections opened and closed ("ev": "open"/"close").
 A frame entry: {"i": n, "t": secs, "ev": "frame", "dir", "conn", "leg": "login"|"bos",
 "user", "ch", "seq", "snac": "01,1E" (SNAC frames only), "flags", "req", "hex"}.
+Other entries ("ev"): open, close, close-before-hello, login-error, login-close, bad-cookie,
+pause, message (to, channel, kind, text, cookie), relay, ssi (op, name, gid, iid, type, code),
+offline-sent, offline-deleted (count), set-info, restart, violation, handler-error.
 
 Scenario (JSON object; every key optional):
     "accounts": {"100001": {"password": "pw" | "password_md5": "<32 hex>",
@@ -34,6 +37,7 @@ Scenario (JSON object; every key optional):
                             "visible": ["100003"], "invisible": [...], "ignore": [...],
                             "privacy": 4,            # privacy item TLV 0xCA, omitted: no item
                             "auth_required": true,   # adding this user without TLV 0x66: code 14
+                            "login_error": 17,       # this account always fails with that code
                             "items": [{"name", "gid", "iid", "type",
                                        "tlvs": [[type, "hex"], ...]}],   # raw extra items
                             "details": {"nick", "first", "last", "email", "city", ...,
@@ -49,6 +53,7 @@ Scenario (JSON object; every key optional):
                                      # "mid_roster": right behind the first roster part
     "login_error": {"code": 5, "times": 1}        # SNAC(17,03) with TLV 8 instead of success
     "login_close": {"error": 24, "times": 1}      # a channel-4 close instead of 17,03
+                                     # ("times": -1 or a bare number instead of the object: always)
     "bos_close_before_hello": 1      # so many BOS connections close before the hello
     "pause": {"after": "client_ready" | "rate_ack" | "roster", "times": 1}   # SNAC(01,0B)
     "split": {"every": n} | {"at": [k1, k2, ..]}  # cut each write at these byte offsets;
@@ -83,6 +88,7 @@ instance; instance 0 is the one of the command line.  Commands:
                        "offline_flag": true (TLV 6 and 0x16: the message counts as offline)
     {"cmd": "messages", "items": [{..}, {..}]}   several messages in one write
     {"cmd": "presence", "name", "status": word | null, "caps": [..], "dc_version"}
+                                             a scripted peer's status (null: offline)
     {"cmd": "typing", "from", "to", "type": 2|1|0}
     {"cmd": "close", "user", "error": n} | {"cmd": "close", "user", "reason": n}
     {"cmd": "pause", "user"}                 SNAC(01,0B) to that account
