@@ -588,6 +588,14 @@ class WireTests(ServerCase):
         self.assertEqual("cut", srv.decode_ch1(find_tlv(cl.received_message(m)[4], 2)))
         self.assertEqual(-(-len(m.data) // 4), len(a.chunks) - before - 1)
 
+    def test_merge_puts_the_answers_to_one_frame_in_one_write(self):
+        self.server.configure({"merge": True, "roster_parts": 3})
+        b, _, _ = self.sign_on(ALICE, "alice-pw")
+        rosters = [f.data for f in b.seen if f.snac == (0x13, 6)]
+        self.assertEqual(3, len(rosters))
+        chunk = next(c for c in b.chunks if rosters[0] in c)
+        self.assertIn(rosters[1] + rosters[2], chunk)
+
     def test_keep_alive_frames_are_counted(self):
         a, _, _ = self.sign_on(ALICE, "alice-pw")
         a.send(5, b"")
