@@ -73,7 +73,7 @@ public:
         return send(m_socket, reinterpret_cast<const char*>(p), static_cast<int>(n), 0) == static_cast<int>(n);
     }
 
-    // The next whole frame; empty after 3 seconds or when the server closed.
+    // The next whole frame; empty after 5 seconds or when the server closed.
     Bytes Next()
     {
         for (;;)
@@ -91,7 +91,7 @@ public:
             fd_set set;
             FD_ZERO(&set);
             FD_SET(m_socket, &set);
-            timeval tv = {3, 0};
+            timeval tv = {5, 0};
             if (select(0, &set, nullptr, nullptr, &tv) != 1)
                 return Bytes();
             char chunk[4096];

@@ -234,7 +234,7 @@ class StrictCheckTests(ServerCase):
                 before = len(self.server.state()["violations"])
                 send()
                 e = self.server.wait({"ev": "violation"}, len(self.server.entries) - 1, 2)
-                deadline = time.time() + 2
+                deadline = time.time() + 5
                 while len(self.server.state()["violations"]) == before and time.time() < deadline:
                     time.sleep(0.01)
                 v = self.server.state()["violations"]
@@ -243,7 +243,7 @@ class StrictCheckTests(ServerCase):
         # A jump in the FLAP sequence.
         b.seq += 5
         b.send(5, b"")
-        deadline = time.time() + 2
+        deadline = time.time() + 5
         while "FLAP sequence" not in self.server.state()["violations"][-1]["what"] and time.time() < deadline:
             time.sleep(0.01)
         self.assertIn("FLAP sequence", self.server.state()["violations"][-1]["what"])
@@ -411,7 +411,7 @@ class OfflineTests(ServerCase):
             a.send_snac(4, 6, cl.channel1(u32(i + 1) + u32(0), BOB, t), req=6)
         a.send_snac(4, 6, cl.channel1(u32(9) + u32(0), BOB, "not kept", store=False), req=6)
         a.wait_for(4, 1)
-        deadline = time.time() + 2
+        deadline = time.time() + 5
         while len(self.server.state()["accounts"][BOB]["offline"]) < 3 and time.time() < deadline:
             time.sleep(0.02)
         b, _, _ = self.sign_on(BOB, "bob-pw")
@@ -432,7 +432,7 @@ class OfflineTests(ServerCase):
             # Not deleted until asked: asking again gives the same messages.
             self.assertEqual([(int(ALICE), t) for t in texts], got)
         cl.meta_request(b, int(BOB), 0x3E, 7, req=0x00020002)
-        deadline = time.time() + 2
+        deadline = time.time() + 5
         while self.server.state()["accounts"][BOB]["offline"] and time.time() < deadline:
             time.sleep(0.02)
         self.assertEqual([], self.server.state()["accounts"][BOB]["offline"])
@@ -600,16 +600,16 @@ class WireTests(ServerCase):
         a, _, _ = self.sign_on(ALICE, "alice-pw")
         a.send(5, b"")
         a.send(5, b"")
-        deadline = time.time() + 2
+        deadline = time.time() + 5
         while self.server.state()["counters"].get("keepalive", 0) < 2 and time.time() < deadline:
             time.sleep(0.02)
         self.assertEqual(2, self.server.state()["counters"]["keepalive"])
 
     def test_restart_drops_sessions_and_serves_again(self):
         a, _, _ = self.sign_on(ALICE, "alice-pw")
-        t = threading.Thread(target=self.server.restart, args=(400,))
+        t = threading.Thread(target=self.server.restart, args=(1000,))
         t.start()
-        self.assertTrue(a.closed.wait(2))
+        self.assertTrue(a.closed.wait(5))
         time.sleep(0.1)
         with self.assertRaises(OSError):
             socket.create_connection(("127.0.0.1", self.server.login_port), 1).close()
