@@ -45,7 +45,9 @@ Scenario (JSON object; every key optional):
                             "offline": [{"from": "100002", "text": "hi", "time": unix}]}}
     "users": {"200001": {"status": 0, "caps": ["hex16", ...], "dc_version": 8,
                          "dcinfo": [0, 0, 0], "details": {...},
-                         "xstatus": {"index": 5, "title": "T", "desc": "D"}}}
+                         "xstatus": {"index": 5, "title": "T", "desc": "D"},
+                         "short_caps": ["134E"],  # TLV 0x19
+                         "user_class": 0x0050, "status_tlv": true}}   # false: no TLV 6
                                      # scripted peers, online; a peer with "xstatus" answers
                                      # Xtraz requests (put the x-status capability in its caps)
     "roster_parts": 2                # the server-stored list goes out in this many frames
@@ -368,6 +370,9 @@ class Peer:
                    + u32(dc[0]) + u32(dc[1]) + u32(dc[2]) + u16(0))
         self.details = dict(spec.get("details", {}))
         self.xstatus = spec.get("xstatus")
+        self.user_class = int(spec.get("user_class", 0x0050))
+        self.status_tlv = spec.get("status_tlv", True)
+        self.short_caps = b"".join(bytes.fromhex(c) for c in spec.get("short_caps", []))
         self.spec = spec
         self.received = []
 
@@ -963,13 +968,18 @@ class Server:
             self.log_event("pause", c, after=step)
             c.snac(1, 0x0B, b"", out=out)
 
-    def user_info(self, name, status_flags, status, caps, dc, signon, own=False):
-        tl = [tlv(1, u16(0x0050)), tlv(6, u16(status_flags) + u16(status)), tlv(0x0A, u32(0x7F000001)),
-              tlv(0x0F, u32(0)), tlv(3, u32(signon))]
+    def user_info(self, name, status_flags, status, caps, dc, signon, own=False, user_class=0x0050,
+                  short_caps=b""):
+        tl = [tlv(1, u16(user_class))]
+        if status is not None:
+            tl.append(tlv(6, u16(status_flags) + u16(status)))
+        tl += [tlv(0x0A, u32(0x7F000001)), tlv(0x0F, u32(0)), tlv(3, u32(signon))]
         if dc:
             tl.append(tlv(0x0C, dc))
         if caps and not own:
             tl.append(tlv(0x0D, caps))
+        if short_caps and not own:
+            tl.append(tlv(0x19, short_caps))
         n = name.encode("utf-8")
         return u8(len(n)) + n + u16(0) + u16(len(tl)) + b"".join(tl)
 
@@ -1105,7 +1115,8 @@ class Server:
             if peer is not None:
                 if peer.status is None:
                     return None
-                return self.user_info(peer.name, 0, peer.status, peer.caps, peer.dc, 0)
+                return self.user_info(peer.name, 0, peer.status if peer.status_tlv else None, peer.caps, peer.dc, 0,
+                                      user_class=peer.user_class, short_caps=peer.short_caps)
             c = self.sessions.get(name)
             if c is None or not self.visible_to(name, watcher):
                 return None

@@ -538,6 +538,16 @@ class SsiEditTests(ServerCase):
         a.send_snac(0x13, 8, item("500005", 1, 1030, 0), req=1)
         self.assertEqual(u16(0x0E), a.wait_for(0x13, 0x0E).body)
 
+    def test_peer_without_status_tlv_and_with_short_caps(self):
+        self.server.configure({"users": {"200001": {"status_tlv": False, "user_class": 0x0030,
+                                                    "short_caps": ["134E", "1349"]}}})
+        a, _, _ = self.sign_on(ALICE, "alice-pw")
+        name, info = cl.user_status(a.wait_for(3, 0x0B))
+        self.assertEqual("200001", name)
+        self.assertNotIn(6, info)
+        self.assertEqual(u16(0x0030), info[1])
+        self.assertEqual(bytes.fromhex("134E1349"), info[0x19])
+
     def test_added_buddy_online_is_announced(self):
         a, _, _ = self.sign_on(ALICE, "alice-pw")
         self.server.set_presence({"name": "600006", "status": 0x0020})
