@@ -9,10 +9,10 @@
 class COscarTestServer
 {
 public:
-    COscarTestServer() : m_socket(INVALID_SOCKET), m_id(-1), m_loginPort(0), m_bosPort(0)
+    COscarTestServer() : m_socket(INVALID_SOCKET), m_id(-1), m_loginPort(0), m_bosPort(0), m_started(false)
     {
         WSADATA wsa;
-        WSAStartup(MAKEWORD(2, 2), &wsa);
+        m_started = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
     }
 
     ~COscarTestServer()
@@ -21,7 +21,8 @@ public:
             Call("{\"cmd\": \"kill\", \"id\": " + std::to_string(m_id) + "}");
         if (m_socket != INVALID_SOCKET)
             closesocket(m_socket);
-        WSACleanup();
+        if (m_started)
+            WSACleanup();
     }
 
     // The control port from the environment; 0 when the test runs outside scripts/test.sh.
@@ -118,7 +119,7 @@ private:
     bool Open()
     {
         unsigned int port = ControlPort();
-        if (!port)
+        if (!port || !m_started)
             return false;
         m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
         if (m_socket == INVALID_SOCKET)
@@ -141,4 +142,5 @@ private:
     unsigned int m_loginPort;
     unsigned int m_bosPort;
     std::string m_logPath;
+    bool m_started; // WSAStartup succeeded, so the destructor owes a WSACleanup
 };
