@@ -60,7 +60,7 @@ Scenario (JSON object; every key optional):
     "pause": {"after": "client_ready" | "rate_ack" | "roster", "times": 1}   # SNAC(01,0B)
     "split": {"every": n} | {"at": [k1, k2, ..]}  # cut each write at these byte offsets;
                                      # with "snac": "13,06" only writes that start with that SNAC
-    "split_delay_ms": 3              # pause between the pieces of a cut write
+    "split_delay_ms": 3              # pause between the chunks of a cut write
     "merge": true                    # all frames answering one frame go in one write
     "ssi_results": [0, 3]            # result codes for the next SSI edits (default 0/2/3)
     "peer_ack": true                 # scripted peers acknowledge channel-2 messages
@@ -288,17 +288,17 @@ def decode_ch2(tlv5):
 
 # ---------------------------------------------------------------- state records
 class Account:
-    def __init__(self, name, spec):
+    def __init__(self, name, conf):
         self.name = str(name)
-        self.spec = spec
-        if "password_md5" in spec:
-            self.digest = bytes.fromhex(spec["password_md5"])
+        self.conf = conf
+        if "password_md5" in conf:
+            self.digest = bytes.fromhex(conf["password_md5"])
         else:
-            self.digest = md5(str(spec.get("password", "")).encode("utf-8"))
-        self.items = build_items(spec)
-        self.offline = [dict(m) for m in spec.get("offline", [])]
-        self.details = dict(spec.get("details", {}))
-        self.status = int(spec.get("status", 0))
+            self.digest = md5(str(conf.get("password", "")).encode("utf-8"))
+        self.items = build_items(conf)
+        self.offline = [dict(m) for m in conf.get("offline", [])]
+        self.details = dict(conf.get("details", {}))
+        self.status = int(conf.get("status", 0))
         self.deleted_offline = 0
 
     def privacy_mode(self):
@@ -313,9 +313,9 @@ class Account:
         return {norm(it["name"]) for it in self.items if it["type"] == itype}
 
 
-def build_items(spec):
+def build_items(conf):
     items = []
-    groups = spec.get("groups", [])
+    groups = conf.get("groups", [])
     if groups:
         items.append({"name": "", "gid": 0, "iid": 0, "type": 1,
                       "tlvs": [(0xC8, b"".join(u16(g["id"]) for g in groups))]})
@@ -338,12 +338,12 @@ def build_items(spec):
                 tl.append((0x66, b""))
             items.append({"name": str(b["name"]), "gid": g["id"], "iid": iid, "type": 0, "tlvs": tl})
     for key, itype in (("visible", 2), ("invisible", 3), ("ignore", 14)):
-        for n in spec.get(key, []):
+        for n in conf.get(key, []):
             items.append({"name": str(n), "gid": 0, "iid": new_id(), "type": itype, "tlvs": []})
-    if "privacy" in spec:
+    if "privacy" in conf:
         items.append({"name": "", "gid": 0, "iid": new_id(), "type": 4,
-                      "tlvs": [(0xCA, u8(spec["privacy"])), (0xCB, u32(0xFFFFFFFF))]})
-    for it in spec.get("items", []):
+                      "tlvs": [(0xCA, u8(conf["privacy"])), (0xCB, u32(0xFFFFFFFF))]})
+    for it in conf.get("items", []):
         items.append({"name": str(it.get("name", "")), "gid": it.get("gid", 0), "iid": it.get("iid", 0),
                       "type": it.get("type", 0),
                       "tlvs": [(t, bytes.fromhex(h)) for t, h in it.get("tlvs", [])]})
@@ -359,21 +359,21 @@ def pack_item(it):
 class Peer:
     """A scripted user that is online without a client: its presence is what the scenario says."""
 
-    def __init__(self, name, spec):
+    def __init__(self, name, conf):
         self.name = str(name)
-        self.status = spec.get("status", 0)
-        caps = spec.get("caps")
+        self.status = conf.get("status", 0)
+        caps = conf.get("caps")
         self.caps = (b"".join(bytes.fromhex(c) for c in caps) if caps is not None
                      else RELAY_CAP + UTF8_CAP + TYPING_CAP)
-        dc = spec.get("dcinfo", [0, 0, 0])
-        self.dc = (u32(0) + u32(0) + u8(4) + u16(spec.get("dc_version", 8)) + u32(0x12345678) + u32(0) + u32(1)
+        dc = conf.get("dcinfo", [0, 0, 0])
+        self.dc = (u32(0) + u32(0) + u8(4) + u16(conf.get("dc_version", 8)) + u32(0x12345678) + u32(0) + u32(1)
                    + u32(dc[0]) + u32(dc[1]) + u32(dc[2]) + u16(0))
-        self.details = dict(spec.get("details", {}))
-        self.xstatus = spec.get("xstatus")
-        self.user_class = int(spec.get("user_class", 0x0050))
-        self.status_tlv = spec.get("status_tlv", True)
-        self.short_caps = b"".join(bytes.fromhex(c) for c in spec.get("short_caps", []))
-        self.spec = spec
+        self.details = dict(conf.get("details", {}))
+        self.xstatus = conf.get("xstatus")
+        self.user_class = int(conf.get("user_class", 0x0050))
+        self.status_tlv = conf.get("status_tlv", True)
+        self.short_caps = b"".join(bytes.fromhex(c) for c in conf.get("short_caps", []))
+        self.conf = conf
         self.received = []
 
 
@@ -559,11 +559,11 @@ class Server:
                 if k in ("login_error", "login_close") and isinstance(v, int) and not isinstance(v, bool):
                     v = {"code": v, "error": v, "times": -1}
                 if k == "accounts":
-                    for name, spec in v.items():
-                        self.accounts[norm(name)] = Account(name, spec)
+                    for name, conf in v.items():
+                        self.accounts[norm(name)] = Account(name, conf)
                 elif k == "users":
-                    for name, spec in v.items():
-                        self.peers[norm(name)] = Peer(name, spec)
+                    for name, conf in v.items():
+                        self.peers[norm(name)] = Peer(name, conf)
                 else:
                     self.options[k] = v
 
@@ -572,24 +572,24 @@ class Server:
             return self.options.get(key, default)
 
     def take(self, key):
-        """A one-shot failure option: its spec while its "times" lasts (default once)."""
+        """A one-shot failure option: its settings while its "times" lasts (default once)."""
         with self.lock:
-            spec = self.options.get(key)
-            if not spec:
+            conf = self.options.get(key)
+            if not conf:
                 return None
-            if isinstance(spec, dict):
-                times = spec.get("times", 1)
+            if isinstance(conf, dict):
+                times = conf.get("times", 1)
                 if times == 0:
                     return None
                 if times > 0:
-                    spec = dict(spec, times=times - 1)
-                    self.options[key] = spec
-                return spec
-            if isinstance(spec, int) and not isinstance(spec, bool):
-                if spec <= 0:
+                    conf = dict(conf, times=times - 1)
+                    self.options[key] = conf
+                return conf
+            if isinstance(conf, int) and not isinstance(conf, bool):
+                if conf <= 0:
                     return None
-                self.options[key] = spec - 1
-            return spec
+                self.options[key] = conf - 1
+            return conf
 
     def count(self, key):
         with self.lock:
@@ -898,8 +898,8 @@ class Server:
             acct = self.accounts.get(user)
         code = 0
         forced = self.take("login_error")
-        if acct is not None and isinstance(acct.spec.get("login_error"), int):
-            code = acct.spec["login_error"]
+        if acct is not None and isinstance(acct.conf.get("login_error"), int):
+            code = acct.conf["login_error"]
         elif forced:
             code = forced.get("code", 5)
         elif acct is None:
@@ -963,8 +963,8 @@ class Server:
         self.maybe_pause(c, "rate_ack", out)
 
     def maybe_pause(self, c, step, out):
-        spec = self.opt("pause")
-        if spec and spec.get("after") == step and self.take("pause"):
+        conf = self.opt("pause")
+        if conf and conf.get("after") == step and self.take("pause"):
             self.log_event("pause", c, after=step)
             c.snac(1, 0x0B, b"", out=out)
 
@@ -1279,7 +1279,7 @@ class Server:
                            and it["type"] == itype), None)
                 scripted = self.options.get("ssi_results") or []
                 target = self.accounts.get(norm(name)) or self.peers.get(norm(name))
-                needs_auth = target is not None and target.spec.get("auth_required") and \
+                needs_auth = target is not None and target.conf.get("auth_required") and \
                     find_tlv(tl, 0x66) is None
                 if scripted:
                     code = scripted.pop(0)
@@ -1447,66 +1447,66 @@ class Server:
         return found
 
     # --- scripted injections (control socket)
-    def inject_message(self, spec, out_frames=None):
-        sender, to = str(spec["from"]), norm(spec["to"])
-        channel = int(spec.get("channel", 1))
-        text = spec.get("text", "")
-        charset = spec.get("charset", "ucs2" if channel == 1 else "utf8")
-        cookie = bytes.fromhex(spec["cookie"]) if spec.get("cookie") else os.urandom(8)
+    def inject_message(self, conf, out_frames=None):
+        sender, to = str(conf["from"]), norm(conf["to"])
+        channel = int(conf.get("channel", 1))
+        text = conf.get("text", "")
+        charset = conf.get("charset", "ucs2" if channel == 1 else "utf8")
+        cookie = bytes.fromhex(conf["cookie"]) if conf.get("cookie") else os.urandom(8)
         # A session that is signing on gets a moment to finish before the message counts as offline.
-        deadline = time.time() + float(spec.get("ready_timeout_ms", 3000)) / 1000.0
+        deadline = time.time() + float(conf.get("ready_timeout_ms", 3000)) / 1000.0
         while True:
             with self.lock:
                 dest = self.sessions.get(to)
                 acct = self.accounts.get(to)
-            if dest is None or dest.ready or spec.get("offline") or time.time() > deadline:
+            if dest is None or dest.ready or conf.get("offline") or time.time() > deadline:
                 break
             time.sleep(0.01)
-        if dest is None or not dest.ready or spec.get("offline"):
+        if dest is None or not dest.ready or conf.get("offline"):
             if acct is None:
                 raise ValueError("no such account: %s" % to)
             with self.lock:
-                acct.offline.append({"from": sender, "text": text, "time": int(spec.get("time", time.time())),
+                acct.offline.append({"from": sender, "text": text, "time": int(conf.get("time", time.time())),
                                      "type": 1})
             return "stored"
-        msg = self.message_tlvs(spec, sender, cookie)
+        msg = self.message_tlvs(conf, sender, cookie)
         frame = dest.snac(4, 7, self.incoming_frame(sender, norm(sender), cookie, channel, msg),
                           out=out_frames if out_frames is not None else [])
         if out_frames is None:
             dest.enqueue([frame])
         return dest
 
-    def message_tlvs(self, spec, sender, cookie):
-        """The message TLVs of a 04,07 that carries spec's text from sender."""
-        channel = int(spec.get("channel", 1))
-        text = spec.get("text", "")
-        charset = spec.get("charset", "ucs2" if channel == 1 else "utf8")
+    def message_tlvs(self, conf, sender, cookie):
+        """The message TLVs of a 04,07 that carries conf's text from sender."""
+        channel = int(conf.get("channel", 1))
+        text = conf.get("text", "")
+        charset = conf.get("charset", "ucs2" if channel == 1 else "utf8")
         if channel == 1:
             cs, raw = encode_text(text, charset)
             raw += b"\x00\x00" if cs == 2 else b"\x00"
             frag = bytes.fromhex("0501") + u16(2) + bytes.fromhex("0106") + bytes.fromhex("0101") + \
                 u16(len(raw) + 4) + u16(cs) + u16(0) + raw
             msg = tlv(2, frag)
-        elif channel == 2 and spec.get("xtraz"):
-            msg = tlv(5, xtraz_request_block(cookie, sender, int(spec.get("seq", 1)), int(spec.get("trans", 1))))
+        elif channel == 2 and conf.get("xtraz"):
+            msg = tlv(5, xtraz_request_block(cookie, sender, int(conf.get("seq", 1)), int(conf.get("trans", 1))))
         elif channel == 2:
-            msg = tlv(5, ch2_block(cookie, text, charset, int(spec.get("seq", 1))))
+            msg = tlv(5, ch2_block(cookie, text, charset, int(conf.get("seq", 1))))
         else:
             raw = text.encode("cp1251", "replace") + b"\x00"
             try:
                 suin = int(sender)
             except ValueError:
                 suin = 0
-            msg = tlv(5, le32(suin) + u8(spec.get("type", 1)) + u8(0) + le16(len(raw)) + raw)
-        if spec.get("offline_flag"):
-            msg += tlv(6, b"") + tlv(0x16, u32(int(spec.get("time", time.time()))))
+            msg = tlv(5, le32(suin) + u8(conf.get("type", 1)) + u8(0) + le16(len(raw)) + raw)
+        if conf.get("offline_flag"):
+            msg += tlv(6, b"") + tlv(0x16, u32(int(conf.get("time", time.time()))))
         return msg
 
-    def message_frames(self, spec, count):
-        """count 04,07 frames of spec (a "%d" in "from" or "text" takes the number), FLAP sequence 1 on."""
+    def message_frames(self, conf, count):
+        """count 04,07 frames of conf (a "%d" in "from" or "text" takes the number), FLAP sequence 1 on."""
         out = []
         for i in range(count):
-            one = dict(spec)
+            one = dict(conf)
             for k in ("from", "text"):
                 if k in one:
                     one[k] = numbered(str(one[k]), i)
@@ -1516,17 +1516,17 @@ class Server:
             out.append(flap(2, (i + 1) & 0x7FFF, snac(4, 7, body)))
         return out
 
-    def set_presence(self, spec):
-        name = norm(spec["name"])
+    def set_presence(self, conf):
+        name = norm(conf["name"])
         with self.lock:
             peer = self.peers.get(name)
             if peer is None:
-                peer = self.peers[name] = Peer(spec["name"], spec)
-            peer.status = spec.get("status")
-            if "caps" in spec:
-                peer.caps = b"".join(bytes.fromhex(x) for x in spec["caps"])
-            if "dc_version" in spec or "dcinfo" in spec:
-                peer.dc = Peer(spec["name"], spec).dc
+                peer = self.peers[name] = Peer(conf["name"], conf)
+            peer.status = conf.get("status")
+            if "caps" in conf:
+                peer.caps = b"".join(bytes.fromhex(x) for x in conf["caps"])
+            if "dc_version" in conf or "dcinfo" in conf:
+                peer.dc = Peer(conf["name"], conf).dc
         self.broadcast_presence(name)
 
     def session_of(self, user):
@@ -1795,10 +1795,10 @@ class Hub:
             started = time.perf_counter()
             frames = []
             for i in range(count):
-                spec = {"to": req["to"], "channel": 1, "charset": req.get("charset", "ascii")}
+                conf = {"to": req["to"], "channel": 1, "charset": req.get("charset", "ascii")}
                 for k, default in (("from", "200001"), ("text", "message %d")):
-                    spec[k] = numbered(str(req.get(k, default)), i)
-                s.inject_message(spec, frames)
+                    conf[k] = numbered(str(req.get(k, default)), i)
+                s.inject_message(conf, frames)
                 if len(frames) >= batch:
                     c.enqueue([b"".join(frames)])
                     frames = []
