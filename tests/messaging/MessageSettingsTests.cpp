@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <memory>
 #include <string>
+#include <vector>
 #include "MessageWindowSettings.h"
 #include "SettingsStore.h"
 #include "ServiceGuids.h"
@@ -234,19 +235,25 @@ TEST(MessageSettingsFonts, HeightsScaleWithoutOverflow)
 
 TEST_F(MessageSettingsTest, FontsAreMadeAndFreed)
 {
-    DWORD before = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+    std::vector<HGDIOBJ> made;
     {
         CMessageWindowSettings s(m_store.get());
         s.CreateFonts();
         ASSERT_NE(nullptr, s.m_hHeadFont);
         ASSERT_NE(nullptr, s.m_hEditFont);
-        LOGFONTW made = {};
-        GetObjectW(s.m_hHeadFont, sizeof(made), &made);
-        EXPECT_STREQ(L"Tahoma", made.lfFaceName);
-        EXPECT_EQ(700, made.lfWeight);
+        LOGFONTW described = {};
+        GetObjectW(s.m_hHeadFont, sizeof(described), &described);
+        EXPECT_STREQ(L"Tahoma", described.lfFaceName);
+        EXPECT_EQ(700, described.lfWeight);
+        HGDIOBJ first = s.m_hTextFont;
         s.CreateFonts();
+        EXPECT_EQ(0u, GetObjectType(first)) << "made again: the old font goes";
+        made = {s.m_hHeadFont, s.m_hHead2Font, s.m_hTextFont, s.m_hEditFont};
+        for (HGDIOBJ f : made)
+            EXPECT_EQ(static_cast<DWORD>(OBJ_FONT), GetObjectType(f));
     }
-    EXPECT_EQ(before, GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS));
+    for (HGDIOBJ f : made)
+        EXPECT_EQ(0u, GetObjectType(f)) << "the destructor frees the fonts";
 }
 
 } // namespace
