@@ -242,7 +242,7 @@ TEST_F(PackTest, DeletingWhileLoadingIsSafeAndTellsNoOne)
         list += "c" + std::to_string(i) + "\n";
     }
     for (const std::wstring& n : names)
-        CopyFileW((FixtureFolder() + L"\\plasma_256.gif").c_str(), (m_folder / n).c_str(), FALSE);
+        CopyFileW((FixtureFolder() + L"\\big_swirl.gif").c_str(), (m_folder / n).c_str(), FALSE);
     Define(list);
     // Wine counts no GDI objects (GetGuiResources gives 0); the frames' bitmaps are
     // checked one by one as well.
@@ -463,6 +463,24 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProcW(hwnd, msg, wp, lp);
 }
 
+// One visible host for every widget test: Wine takes a while to map a new top-level window.
+HWND SharedHost()
+{
+    static HWND host = nullptr;
+    if (!host)
+    {
+        WNDCLASSW wc = {};
+        wc.lpfnWndProc = HostProc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"SmileyTestHost";
+        wc.hbrBackground = CreateSolidBrush(RGB(10, 200, 30));
+        RegisterClassW(&wc);
+        host = CreateWindowExW(WS_EX_TOPMOST, L"SmileyTestHost", L"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0,
+                               240, 100, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    }
+    return host;
+}
+
 class AnimationTest : public ::testing::Test
 {
 protected:
@@ -470,14 +488,7 @@ protected:
     void SetUp() override
     {
         ForceSmileyScaling(0);
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = HostProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = L"SmileyTestHost";
-        wc.hbrBackground = CreateSolidBrush(RGB(10, 200, 30));
-        RegisterClassW(&wc);
-        m_host = CreateWindowExW(WS_EX_TOPMOST, L"SmileyTestHost", L"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 100, nullptr,
-                                 nullptr, GetModuleHandleW(nullptr), nullptr);
+        m_host = SharedHost();
         // 0: delays 0/50/250; 1: one frame; 2: 100 ms frames; 3: 250 ms frames; 4: churned.
         WriteGif(m_folder / L"0.gif", ColourGif({{0, 0}, {1, 50}, {2, 250}}));
         WriteGif(m_folder / L"1.gif", ColourGif({{0, 100}}));
@@ -498,7 +509,6 @@ protected:
         SetCurrentSmileyPack(nullptr);
         SetSmileyBackgroundBrush(nullptr);
         DeleteObject(m_brush);
-        DestroyWindow(m_host);
         Pump();
         ForceSmileyScaling(-1);
     }
@@ -637,8 +647,7 @@ TEST(DefaultPackAnimation, AnimatesInAWidget)
     ASSERT_TRUE(WaitDone(pack));
     ASSERT_TRUE(pack.IsLoaded());
     SetCurrentSmileyPack(&pack);
-    HWND host = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 240, 40, nullptr, nullptr,
-                                GetModuleHandleW(nullptr), nullptr);
+    HWND host = SharedHost();
     std::vector<std::unique_ptr<CSmileyWidget>> widgets;
     for (int i = 0; i < pack.GetCount(); ++i)
     {
@@ -659,7 +668,6 @@ TEST(DefaultPackAnimation, AnimatesInAWidget)
     EXPECT_GE(changed, 5);
     widgets.clear();
     EXPECT_EQ(nullptr, GetSmileyAnimator());
-    DestroyWindow(host);
     SetCurrentSmileyPack(nullptr);
     ForceSmileyScaling(-1);
 }
