@@ -173,7 +173,8 @@ std::string Utf8Of(const CZavString& text, uint32_t limit)
 // "(" + the local rendering of the time + ")".
 CZavString TimeText(uint32_t unixTime)
 {
-    return CZavString(L"(") + CZavTime(unixTime).ToString(CZavString(L"%c")) + CZavString(L")");
+    static const CZavString kFormat(L"(%c)");
+    return CZavTime(unixTime).ToString(kFormat);
 }
 
 // One parsed message record as a log entry. False when the record has no direction
@@ -196,6 +197,19 @@ bool EntryOfBody(const uint8_t* body, uint32_t length, const CZavString& alias, 
     entry.m_strTime = (time && time->GetLength() >= 4) ? TimeText(time->GetU32()) : CZavString();
     entry.m_strText = text ? FromUtf8(text->GetData(), text->GetLength()) : CZavString();
     return true;
+}
+
+// A body already known to be exactly TLVs 1-4 (IsMessageBody): its fields are read in place.
+void EntryOfMessageBody(const uint8_t* body, uint32_t length, const CZavString& alias, const CZavString& ownName,
+                        CLogEntryInfo& entry)
+{
+    bool outgoing = body[20] == 1;
+    entry.m_nKind = outgoing ? CLogEntryInfo::KindOutgoing : CLogEntryInfo::KindIncoming;
+    entry.m_nIcon = outgoing ? 23 : 22;
+    entry.m_nNumber = -1;
+    entry.m_strName = outgoing ? ownName : alias;
+    entry.m_strTime = TimeText(Get32(body + 12));
+    entry.m_strText = FromUtf8(body + 27, length - 27);
 }
 
 // True when body is exactly TLVs 1 (4 bytes), 2 (4 bytes), 3 (3 bytes) and 4, as the
@@ -251,7 +265,9 @@ int OpenForLoading(unsigned int contactId, Opened& out, HistoryHeader& header)
 {
     if (!LookupHistoryContact(contactId, out.contact))
         return HistoryCannotOpen;
-    CZavString path = GetHistoryPath(contactId);
+    // Reading needs no folder: without one there is no file either.
+    CZavString path = MakeHistoryPath(GetAppDir(), out.contact.m_strProtocol, out.contact.m_strAccount,
+                                      out.contact.m_strAccountName);
     if (path.GetLength() == 0)
         return HistoryCannotOpen;
     out.file = CreateFileW(reinterpret_cast<const wchar_t*>(path.Data()), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
@@ -289,12 +305,11 @@ void LoadForward(HANDLE file, uint32_t skip, uint32_t limit, const CZavString& a
         at += kRecordHead + body;
         if (seen++ < skip)
             continue;
-        CLogEntryInfo entry;
-        if (EntryOfBody(bytes, body, alias, ownName, entry))
-        {
-            entries.Add(entry);
+        int index = entries.Add(CLogEntryInfo());
+        if (index >= 0 && EntryOfBody(bytes, body, alias, ownName, entries[index]))
             ++loaded;
-        }
+        else if (index >= 0)
+            entries.RemoveAt(index);
     }
 }
 
@@ -308,20 +323,39 @@ bool LoadBackward(HANDLE file, uint32_t recordsStart, uint32_t count, const CZav
     int64_t end = FileSize(file);
     if (end < recordsStart)
         return false;
-    const uint32_t kChunk = 64 * 1024;
-    std::vector<uint8_t> window;   // file bytes [windowStart, end)
+    // The window of file bytes [windowStart, end) grows backwards, doubling, only as far
+    // as the records asked for need.
+    const int64_t kFirstChunk = 4096;
+    std::vector<uint8_t> window;
     int64_t windowStart = end;
     std::vector<int64_t> starts;
     int64_t recordEnd = end;
     while (starts.size() < count && recordEnd > recordsStart)
     {
-        // Make sure the window holds the longest record that can end at recordEnd.
         int64_t need = recordEnd - kLargestMessage;
         if (need < recordsStart)
             need = recordsStart;
-        if (windowStart > need)
+        int64_t s = recordEnd - kSmallestMessage;
+        bool matched = false;
+        for (;;)
         {
-            int64_t from = need - kChunk;
+            int64_t lowest = need > windowStart ? need : windowStart;
+            for (; s >= lowest; --s)
+            {
+                const uint8_t* head = &window[static_cast<size_t>(s - windowStart)];
+                if (Get16(head) != 1 || Get32(head + 2) != static_cast<uint64_t>(recordEnd - s - kRecordHead))
+                    continue;
+                if (IsMessageBody(head + kRecordHead, static_cast<uint32_t>(recordEnd - s - kRecordHead)))
+                {
+                    matched = true;
+                    break;
+                }
+            }
+            if (matched || windowStart <= need)
+                break;
+            int64_t grow = window.size() > static_cast<size_t>(kFirstChunk) ? static_cast<int64_t>(window.size())
+                                                                           : kFirstChunk;
+            int64_t from = windowStart - grow;
             if (from < recordsStart)
                 from = recordsStart;
             std::vector<uint8_t> more(static_cast<size_t>(windowStart - from));
@@ -331,19 +365,6 @@ bool LoadBackward(HANDLE file, uint32_t recordsStart, uint32_t count, const CZav
             window.swap(more);
             windowStart = from;
         }
-        int64_t s = recordEnd - kSmallestMessage;
-        bool matched = false;
-        for (; s >= need; --s)
-        {
-            const uint8_t* head = &window[static_cast<size_t>(s - windowStart)];
-            if (Get16(head) != 1 || Get32(head + 2) != static_cast<uint64_t>(recordEnd - s - kRecordHead))
-                continue;
-            if (IsMessageBody(head + kRecordHead, static_cast<uint32_t>(recordEnd - s - kRecordHead)))
-            {
-                matched = true;
-                break;
-            }
-        }
         if (!matched)
             return false;
         starts.push_back(s);
@@ -351,18 +372,17 @@ bool LoadBackward(HANDLE file, uint32_t recordsStart, uint32_t count, const CZav
     }
     CZavString ownName = GetHistoryOwnName();
     entries.SetCapacity(entries.GetCount() + static_cast<int>(starts.size()));
-    int64_t next = end;
-    std::vector<CLogEntryInfo> reversed;
-    for (int64_t s : starts)
+    // Oldest first; each entry is filled in place.
+    for (size_t i = starts.size(); i > 0; --i)
     {
+        int64_t s = starts[i - 1];
+        int64_t next = i == 1 ? end : starts[i - 2];
         const uint8_t* head = &window[static_cast<size_t>(s - windowStart)];
-        CLogEntryInfo entry;
-        if (EntryOfBody(head + kRecordHead, static_cast<uint32_t>(next - s - kRecordHead), alias, ownName, entry))
-            reversed.push_back(entry);
-        next = s;
+        int index = entries.Add(CLogEntryInfo());
+        if (index >= 0)
+            EntryOfMessageBody(head + kRecordHead, static_cast<uint32_t>(next - s - kRecordHead), alias, ownName,
+                               entries[index]);
     }
-    for (size_t i = reversed.size(); i > 0; --i)
-        entries.Add(reversed[i - 1]);
     return true;
 }
 
@@ -450,9 +470,12 @@ CZavString GetHistoryPath(unsigned int contactId)
 
 int ReadHistoryHeader(HANDLE file, HistoryHeader& header)
 {
-    uint8_t fixed[kFixedHeader];
-    if (!SeekTo(file, 0) || !ReadExact(file, fixed, kFixedHeader))
+    // One read covers the header of almost every file; longer strings are read on.
+    uint8_t first[4096];
+    DWORD got = 0;
+    if (!SeekTo(file, 0) || !ReadFile(file, first, sizeof(first), &got, nullptr) || got < kFixedHeader)
         return HistoryBadHeader;
+    const uint8_t* fixed = first;
     header.m_nVersion = fixed[3];
     header.m_nTotalSize = Get32(fixed + 4);
     header.m_nReserved8 = fixed[8];
@@ -468,24 +491,34 @@ int ReadHistoryHeader(HANDLE file, HistoryHeader& header)
     header.m_nField42 = Get16(fixed + 42);
     if (header.m_nVersion != 1)
         return HistoryBadVersion;
+    int64_t size = FileSize(file);
     std::string* raws[2] = {&header.m_rawAccountName, &header.m_rawAlias};
     CZavString* strings[2] = {&header.m_strAccountName, &header.m_strAlias};
+    int64_t at = kFixedHeader;
     for (int i = 0; i < 2; ++i)
     {
         uint8_t lengthBytes[2];
-        if (!ReadExact(file, lengthBytes, 2))
+        if (at + 2 <= got)
+            memcpy(lengthBytes, first + at, 2);
+        else if (!SeekTo(file, at) || !ReadExact(file, lengthBytes, 2))
             return HistoryBadHeader;
+        at += 2;
         uint16_t length = Get16(lengthBytes);
-        if (length > BytesLeft(file))
+        if (length > size - at)
             return HistoryBadHeader;
         std::string& raw = *raws[i];
         raw.assign(length, '\0');
-        if (length > 0 && !ReadExact(file, &raw[0], length))
+        if (at + length <= got)
+            memcpy(&raw[0], first + at, length);
+        else if (length > 0 && (!SeekTo(file, at) || !ReadExact(file, &raw[0], length)))
             return HistoryBadHeader;
+        at += length;
         *strings[i] = FromUtf8(reinterpret_cast<const uint8_t*>(raw.data()),
                                static_cast<uint32_t>(strnlen(raw.data(), raw.size())));
     }
-    header.m_nRecordsStart = static_cast<uint32_t>(Position(file));
+    header.m_nRecordsStart = static_cast<uint32_t>(at);
+    if (!SeekTo(file, at))
+        return HistoryBadHeader;
     return HistoryOk;
 }
 
