@@ -4,6 +4,7 @@
 #include "ContactListData.h"
 #include "ProtocolsManager.h"
 #include "GlobalSettings.h"
+#include "ServiceGuids.h"
 #include <string.h>
 #include <initializer_list>
 #include <vector>
@@ -24,8 +25,10 @@ CZavString g_ownName(L"I");
 
 bool ServicesLookup(unsigned int contactId, HistoryContact& out)
 {
-    Services::CContactListData* list = g_pContactListData;
-    Services::CProtocolsManager* protocols = g_pProtocolsManager;
+    Services::CContactListData* list =
+        static_cast<Services::CContactListData*>(g_ServicesManager.GetService(GUID_ContactList));
+    Services::CProtocolsManager* protocols =
+        static_cast<Services::CProtocolsManager*>(g_ServicesManager.GetService(GUID_ProtocolsManager));
     if (!list || !protocols)
         return false;
     unsigned int account = list->GetItemAccount(contactId);
