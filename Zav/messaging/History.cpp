@@ -280,10 +280,9 @@ int OpenForLoading(unsigned int contactId, Opened& out, HistoryHeader& header)
     return ReadHistoryHeader(out.file, header);
 }
 
-// Reads records forward from the current position: skips the first `skip` message
-// records, then appends at most `limit` entries. Stops quietly at the first record that
-// is cut short or claims more than is left.
-void LoadForward(HANDLE file, uint32_t skip, uint32_t limit, const CZavString& alias, CLogEntryArray& entries)
+// Reads records forward from the current position and appends at most `limit` entries.
+// Stops quietly at the first record that is cut short or claims more than is left.
+void LoadForward(HANDLE file, uint32_t limit, const CZavString& alias, CLogEntryArray& entries)
 {
     int64_t left = BytesLeft(file);
     if (left <= 0 || limit == 0)
@@ -298,7 +297,7 @@ void LoadForward(HANDLE file, uint32_t skip, uint32_t limit, const CZavString& a
     int reserve = static_cast<int>(wanted < fits ? wanted : fits);
     entries.SetCapacity(entries.GetCount() + reserve);
     size_t at = 0;
-    uint32_t seen = 0, loaded = 0;
+    uint32_t loaded = 0;
     while (loaded < limit && data.size() - at >= kRecordHead)
     {
         uint32_t body = Get32(&data[at + 2]);
@@ -306,8 +305,6 @@ void LoadForward(HANDLE file, uint32_t skip, uint32_t limit, const CZavString& a
             break;
         const uint8_t* bytes = &data[at + kRecordHead];
         at += kRecordHead + body;
-        if (seen++ < skip)
-            continue;
         int index = entries.Add(CLogEntryInfo());
         if (index >= 0 && EntryOfBody(bytes, body, alias, ownName, entries[index]))
             ++loaded;
@@ -709,7 +706,7 @@ int LoadHistory(unsigned int contactId, CLogEntryArray& entries)
     CFileHandle file(opened.file);
     if (result != HistoryOk)
         return result;
-    LoadForward(file, 0, header.m_nCount, opened.contact.m_strAlias, entries);
+    LoadForward(file, header.m_nCount, opened.contact.m_strAlias, entries);
     return HistoryOk;
 }
 
@@ -732,7 +729,7 @@ int LoadRecentHistory(unsigned int contactId, unsigned int count, CLogEntryArray
     if (!SeekTo(file, header.m_nRecordsStart))
         return HistoryOk;
     CLogEntryArray all;
-    LoadForward(file, 0, header.m_nCount, opened.contact.m_strAlias, all);
+    LoadForward(file, header.m_nCount, opened.contact.m_strAlias, all);
     int first = all.GetCount() > static_cast<int>(wanted) ? all.GetCount() - static_cast<int>(wanted) : 0;
     entries.SetCapacity(entries.GetCount() + all.GetCount() - first);
     for (int i = first; i < all.GetCount(); ++i)
