@@ -340,6 +340,8 @@ int LoadGifFromMemory(GifImage& image, const uint8_t* data, size_t size)
         for (int i = 0; i < (1 << globalBits); ++i)
             global[i].rgbRed = global[i].rgbGreen = global[i].rgbBlue = static_cast<BYTE>(i);
 
+    // Frames bigger than the screen would otherwise escape the area bound.
+    uint64_t framePixels = 0;
     GraphicControl gce;
     while (ok && !in.AtEnd())
     {
@@ -382,8 +384,9 @@ int LoadGifFromMemory(GifImage& image, const uint8_t* data, size_t size)
         bool complete = SubBlocks(in, &lzw);
 
         unsigned int width = Le16(descriptor + 4), height = Le16(descriptor + 6);
+        uint64_t area = static_cast<uint64_t>(width) * height;
         if (width == 0 || height == 0 || width > kGifMaxSide || height > kGifMaxSide ||
-            image.m_nFrameCount >= maxFrames)
+            image.m_nFrameCount >= maxFrames || framePixels + area > kGifMaxPixels)
         {
             Diagnostic(kBadFrame);
             if (!complete)
@@ -434,6 +437,7 @@ int LoadGifFromMemory(GifImage& image, const uint8_t* data, size_t size)
         {
             image.m_frames.Add(frame);
             ++image.m_nFrameCount;
+            framePixels += area;
         }
         if (!complete)
             break;

@@ -57,7 +57,7 @@ private:
 // are dropped (diagnostic 319).
 const unsigned int kGifMaxSide = 1024;
 const int kGifMaxFrames = 256;
-const uint64_t kGifMaxPixels = 4u * 1024 * 1024;   // frames x screen area
+const uint64_t kGifMaxPixels = 4u * 1024 * 1024;   // frames x screen area, and all frames' pixels
 
 // The file named in the system code page; returns the number of frames decoded.
 int LoadGif(GifImage& image, const char* fileName);

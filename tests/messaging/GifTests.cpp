@@ -398,6 +398,12 @@ TEST_F(GifTest, FrameAndAreaCaps)
     EXPECT_EQ((std::vector<int>{319, 319}), g_diagnostics);
     g_diagnostics.clear();
     EXPECT_EQ(0, Decode(MakeGif(1025, 10, 2, Table(2), big), image));
+
+    // Frames larger than a tiny screen: their own pixels count too.
+    g_diagnostics.clear();
+    std::vector<FrameSpec> large(6, Frame(1024, 1024, std::vector<uint8_t>(1024 * 1024, 1), 2));
+    EXPECT_EQ(4, Decode(MakeGif(1, 1, 2, Table(2), large), image));
+    EXPECT_EQ((std::vector<int>{319, 319}), g_diagnostics);
 }
 
 TEST_F(GifTest, EveryTruncationAndSeededMutations)
