@@ -468,15 +468,29 @@ def thumbs_up():
 
 
 def hello():
+    # A raised open hand beside the face, waving.
+    palm = ["0101010", "0101010", "1111110", "1111111", "1111111", "0111110", "0011100"]
     frames = []
-    for wave in [0, 1, 0, 2]:
-        c = face(); eyes(c); mouth(c, SMILE)
-        hx = 14 + (1 if wave == 1 else 0) - (1 if wave == 2 else 0)
-        rect(c, hx, 9, hx + 3, 12, SKIN)
-        for k in range(4):
-            put(c, hx + k, 8 - (k % 2), SKIN)
-        for y in range(8, 13):
-            put(c, hx - 1, y, SKIN_OUT)
+    for shift in [0, 1, 0, -1]:
+        c = face(dx=-1); eyes(c, dx=-1); mouth(c, SMILE, dx=-1)
+        ox, oy = 12, 8
+        for j, row in enumerate(palm):
+            # The fingers lean with the wave.
+            lean = shift if j < 3 else 0
+            for i, v in enumerate(row):
+                if v == "1":
+                    put(c, ox + i + lean, oy + j, SKIN)
+        for j, row in enumerate(palm):
+            lean = shift if j < 3 else 0
+            for i, v in enumerate(row):
+                if v != "1":
+                    continue
+                x, y = ox + i + lean, oy + j
+                for nx, ny in ((x - 1, y), (x + 1, y), (x, y - 1), (x, y + 1)):
+                    if 0 <= nx < W and 0 <= ny < H and c[ny][nx] != SKIN and \
+                            not (0 <= ny - oy < len(palm) and 0 <= nx - ox - (shift if ny - oy < 3 else 0) < 7 and
+                                 palm[ny - oy][nx - ox - (shift if ny - oy < 3 else 0)] == "1"):
+                        put(c, nx, ny, SKIN_OUT)
         frames.append(full(c, 150, 2))
     return frames
 
