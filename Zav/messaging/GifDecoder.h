@@ -72,10 +72,9 @@ void SetGifDiagnosticHook(GifDiagnosticHook hook);
 
 namespace Gif
 {
-// Decodes the LZW codes of data (size bytes; at least 4 readable bytes of slack behind
-// them are not required: no code is read past size) into pixels. Returns the bits
-// consumed (at least 1) on success, 0 on failure. A stream that ends before all pixels
-// are written keeps those decoded so far.
+// Decodes the LZW codes of data (size bytes; no code is read past them, so no slack is
+// needed behind) into pixels. Returns the bits consumed (at least 1) on success, 0 on
+// failure. A stream that ends before all pixels are written keeps those decoded so far.
 unsigned int DecodeLzw(const uint8_t* data, size_t size, uint8_t* pixels, int minimumCodeSize, int stride, int width,
                        int height, bool interlaced);
 }
