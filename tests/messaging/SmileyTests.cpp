@@ -437,6 +437,17 @@ TEST_F(RenderTest, ABaseColourEqualToTheNextKeyColourStaysVisible)
     EXPECT_EQ(static_cast<long long>(RGB(255, 255, 255)), At(*s, 1, 0, 0));
 }
 
+TEST_F(RenderTest, AFrameBiggerThanItsScreenIsCut)
+{
+    // A 6 x 6 frame at (1, 1) on a 4 x 4 screen: blue up to the screen's edge.
+    std::unique_ptr<CSmiley> s = Render(MakeGif(4, 4, 2, kTable, {Solid(0, 0, 4, 4, 0, 1), Solid(1, 1, 6, 6, 1, 1)}));
+    ASSERT_EQ(2, s->GetFrameCount());
+    EXPECT_EQ(4, s->GetWidth());
+    EXPECT_EQ(static_cast<long long>(kRed), At(*s, 1, 0, 0));
+    EXPECT_EQ(static_cast<long long>(kBlue), At(*s, 1, 1, 1));
+    EXPECT_EQ(static_cast<long long>(kBlue), At(*s, 1, 3, 3));
+}
+
 TEST_F(RenderTest, ScaledAt192DotsPerInch)
 {
     g_HIDPI_LogPixelsX = g_HIDPI_LogPixelsY = 192;
