@@ -312,6 +312,14 @@ TEST(DefaultPack, LoadsFromTheProgramFolder)
             EXPECT_EQ(std::wstring::npos, std::wstring(text).find(c.first)) << "code in " << std::string(c.first.begin(), c.first.end());
     }
     EXPECT_TRUE(withSpace);
+    // Messages are searched smiley by smiley in pack order: a code holding an earlier
+    // smiley's code would never be found.
+    for (auto& later : codes)
+        for (auto& earlier : codes)
+            if (earlier.second < later.second)
+                EXPECT_EQ(std::wstring::npos, later.first.find(earlier.first))
+                    << std::string(later.first.begin(), later.first.end()) << " holds "
+                    << std::string(earlier.first.begin(), earlier.first.end());
 }
 
 // ---- Rendering ----

@@ -557,6 +557,8 @@ def rose():
     return [full(c, 0, 0, interlaced=True)]
 
 
+# A message is searched smiley by smiley in this order, so no code may hold the code of an
+# earlier smiley (it could never be found): no "O:-)" after ":-)", no ">:(" after ":(".
 SMILIES = [
     ("smile", smile, [":-)", ":)", "=)"]),
     ("sad", sad, [":-(", ":("]),
@@ -565,14 +567,14 @@ SMILIES = [
     ("tongue", tongue, [":-P", ":P", ":-p", ":Р"]),
     ("surprised", surprised, [":-O", ":-o", "=-O"]),
     ("cry", cry, [":'(", ":'-("]),
-    ("angry", angry, [">:(", ">:-("]),
+    ("angry", angry, [":-@", "*ANGRY*"]),
     ("cool", cool, ["B-)"]),
     ("kiss", kiss, [":-*", ":*"]),
     ("confused", confused, [":-/", ":-\\"]),
     ("blush", blush, [":-[", "*BLUSH*"]),
     ("sleeping", sleeping, ["|-)", "*SLEEP*"]),
     ("devil", devil, ["]:->", "*DEVIL*"]),
-    ("angel", angel, ["O:-)", "*ANGEL*"]),
+    ("angel", angel, ["*ANGEL*", "*SAINT*"]),
     ("in_love", in_love, ["*IN LOVE*"]),
     ("rofl", rofl, ["*ROFL*", "*LOL*"]),
     ("thumbs_up", thumbs_up, ["*THUMBS UP*", "*GOOD*"]),
