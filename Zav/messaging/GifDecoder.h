@@ -58,6 +58,8 @@ private:
 const unsigned int kGifMaxSide = 1024;
 const int kGifMaxFrames = 256;
 const uint64_t kGifMaxPixels = 4u * 1024 * 1024;   // frames x screen area, and all frames' pixels
+// The largest sensible pack image is far below this; a bigger file is not read.
+const size_t kGifMaxFile = 64u * 1024 * 1024;
 
 // The file named in the system code page; returns the number of frames decoded.
 int LoadGif(GifImage& image, const char* fileName);

@@ -1,5 +1,6 @@
 #include "History.h"
 #include "Tlv.h"
+#include "Wire.h"
 #include "CoreServices.h"
 #include "ContactListData.h"
 #include "ProtocolsManager.h"
@@ -146,31 +147,17 @@ CZavString FromUtf8(const uint8_t* bytes, uint32_t length)
     return CZavString(reinterpret_cast<const char*>(bytes), static_cast<int>(length), 65001);
 }
 
+// The text up to its first NUL in UTF-8, cut at a whole character to fit limit bytes.
 std::string Utf8Of(const CZavString& text, uint32_t limit)
 {
     const unsigned short* data = text.Data();
     int length = 0;
     while (data && length < text.GetLength() && data[length] != 0)
         ++length;
-    std::string out;
     if (length == 0)
-        return out;
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(data), length, nullptr, 0,
-                                    nullptr, nullptr);
-    if (bytes <= 0)
-        return out;
-    out.resize(bytes);
-    WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(data), length, &out[0], bytes, nullptr,
-                        nullptr);
-    if (out.size() > limit)
-    {
-        size_t cut = limit;
-        // Back to the first byte of the character that does not fit.
-        while (cut > 0 && (static_cast<uint8_t>(out[cut]) & 0xC0) == 0x80)
-            --cut;
-        out.resize(cut);
-    }
-    return out;
+        return std::string();
+    CZavString upToNul = length == text.GetLength() ? text : text.Substring(0, length);
+    return Wire::Encode(upToNul, Wire::kCodePageUtf8, static_cast<int>(limit));
 }
 
 // "(" + the local rendering of the time + ")".
