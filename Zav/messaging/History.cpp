@@ -267,6 +267,50 @@ int OpenForLoading(unsigned int contactId, Opened& out, HistoryHeader& header)
     return ReadHistoryHeader(out.file, header);
 }
 
+// The bytes of a file from its current position on, read in chunks: at most one chunk
+// and one record are held at a time, however long the file is.
+class CForwardReader
+{
+public:
+    CForwardReader(HANDLE file, int64_t left) : m_hFile(file), m_nLeft(left), m_nPos(0) {}
+
+    // The next count bytes, valid until the next call; null when the file holds fewer.
+    const uint8_t* Next(uint32_t count)
+    {
+        if (m_buffer.size() - m_nPos < count)
+        {
+            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_nPos));
+            m_nPos = 0;
+            const uint32_t kChunk = 256 * 1024;
+            uint64_t want = count - m_buffer.size();
+            if (want < kChunk)
+                want = kChunk;
+            if (static_cast<int64_t>(want) > m_nLeft)
+                want = static_cast<uint64_t>(m_nLeft);
+            size_t had = m_buffer.size();
+            m_buffer.resize(had + static_cast<size_t>(want));
+            if (want > 0 && !ReadExact(m_hFile, &m_buffer[had], static_cast<uint32_t>(want)))
+            {
+                m_buffer.resize(had);
+                m_nLeft = 0;
+            }
+            else
+                m_nLeft -= static_cast<int64_t>(want);
+            if (m_buffer.size() < count)
+                return nullptr;
+        }
+        const uint8_t* bytes = m_buffer.data() + m_nPos;
+        m_nPos += count;
+        return bytes;
+    }
+
+private:
+    HANDLE m_hFile;
+    int64_t m_nLeft;
+    std::vector<uint8_t> m_buffer;
+    size_t m_nPos;
+};
+
 // Reads records forward from the current position and appends at most `limit` entries.
 // Stops quietly at the first record that is cut short or claims more than is left.
 void LoadForward(HANDLE file, uint32_t limit, const CZavString& alias, CLogEntryArray& entries)
@@ -274,24 +318,26 @@ void LoadForward(HANDLE file, uint32_t limit, const CZavString& alias, CLogEntry
     int64_t left = BytesLeft(file);
     if (left <= 0 || limit == 0)
         return;
-    // The rest of the file is real data: at most what it holds is read.
-    std::vector<uint8_t> data(static_cast<size_t>(left));
-    if (!ReadExact(file, data.data(), static_cast<uint32_t>(left)))
-        return;
     CZavString ownName = GetHistoryOwnName();
-    uint64_t wanted = static_cast<uint64_t>(limit);
-    uint64_t fits = data.size() / kSmallestMessage;
-    int reserve = static_cast<int>(wanted < fits ? wanted : fits);
+    // Reserved once, never beyond what the file can hold.
+    uint64_t fits = static_cast<uint64_t>(left) / kSmallestMessage;
+    int reserve = static_cast<int>(limit < fits ? limit : fits);
     entries.SetCapacity(entries.GetCount() + reserve);
-    size_t at = 0;
+    CForwardReader in(file, left);
     uint32_t loaded = 0;
-    while (loaded < limit && data.size() - at >= kRecordHead)
+    while (loaded < limit && left >= static_cast<int64_t>(kRecordHead))
     {
-        uint32_t body = Get32(&data[at + 2]);
-        if (body > kHistoryMaxBody || body > data.size() - at - kRecordHead)
+        const uint8_t* head = in.Next(kRecordHead);
+        if (!head)
             break;
-        const uint8_t* bytes = &data[at + kRecordHead];
-        at += kRecordHead + body;
+        uint32_t body = Get32(head + 2);   // the record type is not checked
+        left -= kRecordHead;
+        if (body > kHistoryMaxBody || body > left)
+            break;
+        const uint8_t* bytes = in.Next(body);
+        if (!bytes)
+            break;
+        left -= body;
         int index = entries.Add(CLogEntryInfo());
         if (index >= 0 && EntryOfBody(bytes, body, alias, ownName, entries[index]))
             ++loaded;
