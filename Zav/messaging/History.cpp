@@ -697,11 +697,20 @@ int AppendToHistory(unsigned int contactId, unsigned int direction, unsigned int
         return HistoryCannotOpen;
     HistoryHeader header;
     int64_t size = FileSize(file);
+    int result = size > 0 ? ReadHistoryHeader(file, header) : HistoryBadHeader;
+    if (result == HistoryBadHeader && size > 0)
+    {
+        // The file ends inside its header (a crash while it was created): no record can
+        // follow, so it starts again.
+        if (!SeekTo(file, 0) || !SetEndOfFile(file))
+            return HistoryIoError;
+        size = 0;
+        header = HistoryHeader();
+    }
+    else if (result != HistoryOk && size > 0)
+        return result;
     if (size > 0)
     {
-        int result = ReadHistoryHeader(file, header);
-        if (result != HistoryOk)
-            return result;
         if (!RepairTail(file, header))
             return HistoryIoError;
     }

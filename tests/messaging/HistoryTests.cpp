@@ -193,7 +193,9 @@ TEST_F(HistoryTest, RecentHistoryGivesTheLastMessagesWithTheCurrentAlias)
         for (int i = 0; i < entries.GetCount(); ++i)
         {
             if (entries[i].m_nKind == 0)
+            {
                 EXPECT_EQ(L"Alice B.", W(entries[i].m_strName)) << c.n;
+            }
         }
     }
     // The file keeps the alias of its creation.
@@ -356,6 +358,10 @@ TEST_F(HostileHistoryTest, EveryCutKeepsTheEarlierRecordsAndTakesANewOne)
         if (cut < m_recordsStart)
         {
             EXPECT_TRUE(result == 2 || (cut == 0 && result == 0)) << cut << " " << result;
+            // A file that ends inside its header holds no record: it starts again.
+            ASSERT_EQ(0, AppendToHistory(1, 0, 9, CZavString(L"after"))) << cut;
+            EXPECT_EQ(std::vector<std::wstring>{L"after"}, All(1)) << cut;
+            EXPECT_EQ(Be32(1), Bytes(PathOf(1)).substr(34, 4)) << cut;
             continue;
         }
         ASSERT_EQ(0, result) << cut;
