@@ -316,10 +316,14 @@ TEST(DefaultPack, LoadsFromTheProgramFolder)
     // smiley's code would never be found.
     for (auto& later : codes)
         for (auto& earlier : codes)
+        {
             if (earlier.second < later.second)
+            {
                 EXPECT_EQ(std::wstring::npos, later.first.find(earlier.first))
                     << std::string(later.first.begin(), later.first.end()) << " holds "
                     << std::string(earlier.first.begin(), earlier.first.end());
+            }
+        }
 }
 
 // ---- Rendering ----
