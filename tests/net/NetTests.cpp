@@ -854,13 +854,22 @@ TEST_F(NetTest, ConnectionManagerStatusChangesAfterConnecting)
     m_pManager->Close(c);
     m_pManager->Close(c);
     m_pManager->DestroyConnection(c);
-    wchar_t log[2048] = {};
-    GetEnvironmentVariableW(L"ZAV_CELLCORE_LOG", log, 2048);
-    std::wstring l(log);
-    // Two connections, each released once with caching.
+    // The worker releases its Connection Manager connection as it ends, which may be just
+    // after Close has returned.
+    std::wstring l;
     size_t releases = 0;
-    for (size_t at = 0; (at = l.find(L"release 1\n", at)) != std::wstring::npos; ++at)
-        ++releases;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(20))
+    {
+        wchar_t log[2048] = {};
+        GetEnvironmentVariableW(L"ZAV_CELLCORE_LOG", log, 2048);
+        l = log;
+        releases = 0;
+        for (size_t at = 0; (at = l.find(L"release 1\n", at)) != std::wstring::npos; ++at)
+            ++releases;
+        if (releases >= 2)
+            break;
+    }
+    // Two connections, each released once with caching.
     EXPECT_EQ(2u, releases) << l;
     EXPECT_EQ(std::wstring::npos, l.find(L"release 0")) << l;
 }
