@@ -497,50 +497,57 @@ bool CContactListData::GetItemByte(unsigned int itemId, const CZavString& name, 
     return ReadItemProperty(itemId, name, [out](CProperty* p) { return out && ReadExactValue(p, out); });
 }
 
-void CContactListData::SetItemProperty(unsigned int itemId, const CZavString& name, const void* data, unsigned int size)
+bool CContactListData::SetItemProperty(unsigned int itemId, const CZavString& name, const void* data,
+                                       unsigned int size)
 {
+    // A name that "CL data" could not hold is refused here, not lost at the save.
+    if (!CProperty::IsNameStorable(name))
+    {
+        ZAV_ERROR();
+        return false;
+    }
     try
     {
         CZavLock lock(m_lock);
         CItem* item = FindAnyItem(itemId);
-        if (item)
-            item->m_properties.Set(name, data, size);
+        return item && item->m_properties.Set(name, data, size);
     }
     catch (...)
     {
+        return false;
     }
 }
 
-void CContactListData::SetItemBlob(unsigned int itemId, const CZavString& name, const void* data,
+bool CContactListData::SetItemBlob(unsigned int itemId, const CZavString& name, const void* data,
                                    const unsigned int* size)
 {
-    SetItemProperty(itemId, name, data, size ? *size : 0);
+    return SetItemProperty(itemId, name, data, size ? *size : 0);
 }
 
-void CContactListData::SetItemString(unsigned int itemId, const CZavString& name, const CZavString& value)
+bool CContactListData::SetItemString(unsigned int itemId, const CZavString& name, const CZavString& value)
 {
     CProperty text(name);
     text.SetString(value);
-    SetItemProperty(itemId, name, text.GetData(), text.GetSize());
+    return SetItemProperty(itemId, name, text.GetData(), text.GetSize());
 }
 
-void CContactListData::SetItemDWord(unsigned int itemId, const CZavString& name, const unsigned int* value)
+bool CContactListData::SetItemDWord(unsigned int itemId, const CZavString& name, const unsigned int* value)
 {
     unsigned char b[4];
     PackLittleEndian(*value, b);
-    SetItemProperty(itemId, name, b, 4);
+    return SetItemProperty(itemId, name, b, 4);
 }
 
-void CContactListData::SetItemWord(unsigned int itemId, const CZavString& name, const unsigned short* value)
+bool CContactListData::SetItemWord(unsigned int itemId, const CZavString& name, const unsigned short* value)
 {
     unsigned char b[2];
     PackLittleEndian(*value, b);
-    SetItemProperty(itemId, name, b, 2);
+    return SetItemProperty(itemId, name, b, 2);
 }
 
-void CContactListData::SetItemByte(unsigned int itemId, const CZavString& name, const unsigned char* value)
+bool CContactListData::SetItemByte(unsigned int itemId, const CZavString& name, const unsigned char* value)
 {
-    SetItemProperty(itemId, name, value, 1);
+    return SetItemProperty(itemId, name, value, 1);
 }
 
 bool CContactListData::GetAccountItems(unsigned int accountId, CZavArray<CLItemRef>& out)

@@ -423,12 +423,23 @@ void CProtocolsManager::SaveAccounts(const CZavArray<AccountRecord>& accounts)
     {
         const AccountRecord& account = accounts[i];
         CZavString name = account.protocol.GetString();
-        unsigned int size = account.properties ? account.properties->GetSerializedSize() : 0;
+        CPropertyList empty;
+        const CPropertyList& properties = account.properties ? *account.properties : empty;
+        unsigned int size = properties.GetSerializedSize();
         unsigned char* data = size ? new (std::nothrow) unsigned char[size] : nullptr;
         if (size && !data)
             continue;
-        if (size)
-            account.properties->Serialize(data, size);
+        if (size && properties.Serialize(data, size) != size)
+        {
+            // Never an unfilled buffer: the records that can be written go, the rest is dropped.
+            ZAV_ERROR();
+            CPropertyList storable;
+            for (int k = 0; k < properties.GetCount(); ++k)
+                storable.Add(properties[k]);
+            size = storable.GetSerializedSize();
+            if (size > properties.GetSerializedSize() || storable.Serialize(data, size) != size)
+                size = 0;
+        }
         list.Add(CProperty(name, data, size));
         delete[] data;
     }
@@ -454,7 +465,11 @@ void CProtocolsManager::SaveAccounts(const CZavArray<AccountRecord>& accounts)
     if (!blob)
         return;
     unsigned int size = total ? merged.Serialize(blob, total) : 0;
-    store->SetBlob(GUID_ProtocolsManager, CZavString(kAccountsData), blob, &size);
+    // Only a fully written blob replaces the stored one.
+    if (size == total)
+        store->SetBlob(GUID_ProtocolsManager, CZavString(kAccountsData), blob, &size);
+    else
+        ZAV_ERROR();
     delete[] blob;
 }
 
@@ -589,17 +604,24 @@ CProperty* CProtocolsManager::FindProperty(unsigned int accountId, const CZavStr
     return record->properties->Find(name);
 }
 
-void CProtocolsManager::SetProperty(unsigned int accountId, const CZavString& name, const void* data, unsigned int size)
+bool CProtocolsManager::SetProperty(unsigned int accountId, const CZavString& name, const void* data,
+                                    unsigned int size)
 {
+    // A name "Accounts data" could not hold is refused here, not dropped at the save.
+    if (!CProperty::IsNameStorable(name))
+    {
+        ZAV_ERROR();
+        return false;
+    }
     try
     {
         CZavLock lock(m_accountsLock);
         AccountRecord* record = FindRecord(accountId);
-        if (record && record->properties)
-            record->properties->Set(name, data, size);
+        return record && record->properties && record->properties->Set(name, data, size);
     }
     catch (...)
     {
+        return false;
     }
 }
 
@@ -671,48 +693,46 @@ bool CProtocolsManager::GetAccountBool(unsigned int accountId, const CZavString&
     return true;
 }
 
-void CProtocolsManager::SetAccountBlob(unsigned int accountId, const CZavString& name, const void* data,
+bool CProtocolsManager::SetAccountBlob(unsigned int accountId, const CZavString& name, const void* data,
                                        const unsigned int* size)
 {
-    SetProperty(accountId, name, data, size ? *size : 0);
+    return SetProperty(accountId, name, data, size ? *size : 0);
 }
 
-void CProtocolsManager::SetAccountString(unsigned int accountId, const CZavString& name, const CZavString* value)
+bool CProtocolsManager::SetAccountString(unsigned int accountId, const CZavString& name, const CZavString* value)
 {
     if (!value)
-        return;
+        return false;
     char* text = value->GetBuffer(65001);
     if (!text)
-    {
-        SetProperty(accountId, name, nullptr, 0);
-        return;
-    }
-    SetProperty(accountId, name, text, static_cast<unsigned int>(strlen(text)));
+        return SetProperty(accountId, name, nullptr, 0);
+    bool stored = SetProperty(accountId, name, text, static_cast<unsigned int>(strlen(text)));
     value->FreeBuffer(text);
+    return stored;
 }
 
-void CProtocolsManager::SetAccountDWord(unsigned int accountId, const CZavString& name, const unsigned int* value)
+bool CProtocolsManager::SetAccountDWord(unsigned int accountId, const CZavString& name, const unsigned int* value)
 {
     unsigned char bytes[4];
     PackLittleEndian(*value, bytes);
-    SetProperty(accountId, name, bytes, 4);
+    return SetProperty(accountId, name, bytes, 4);
 }
 
-void CProtocolsManager::SetAccountWord(unsigned int accountId, const CZavString& name, const unsigned short* value)
+bool CProtocolsManager::SetAccountWord(unsigned int accountId, const CZavString& name, const unsigned short* value)
 {
     unsigned char bytes[2];
     PackLittleEndian(*value, bytes);
-    SetProperty(accountId, name, bytes, 2);
+    return SetProperty(accountId, name, bytes, 2);
 }
 
-void CProtocolsManager::SetAccountByte(unsigned int accountId, const CZavString& name, const unsigned char* value)
+bool CProtocolsManager::SetAccountByte(unsigned int accountId, const CZavString& name, const unsigned char* value)
 {
-    SetProperty(accountId, name, value, 1);
+    return SetProperty(accountId, name, value, 1);
 }
 
-void CProtocolsManager::SetAccountBool(unsigned int accountId, const CZavString& name, const unsigned char* value)
+bool CProtocolsManager::SetAccountBool(unsigned int accountId, const CZavString& name, const unsigned char* value)
 {
-    SetAccountByte(accountId, name, value);
+    return SetAccountByte(accountId, name, value);
 }
 
 // ---- forwarding ----

@@ -56,12 +56,14 @@ public:
     virtual bool GetAccountWord(unsigned int accountId, const CZavString& name, unsigned short* out);
     virtual bool GetAccountByte(unsigned int accountId, const CZavString& name, unsigned char* out);
     virtual bool GetAccountBool(unsigned int accountId, const CZavString& name, bool* out);
-    virtual void SetAccountBlob(unsigned int accountId, const CZavString& name, const void* data, const unsigned int* size);
-    virtual void SetAccountString(unsigned int accountId, const CZavString& name, const CZavString* value);
-    virtual void SetAccountDWord(unsigned int accountId, const CZavString& name, const unsigned int* value);
-    virtual void SetAccountWord(unsigned int accountId, const CZavString& name, const unsigned short* value);
-    virtual void SetAccountByte(unsigned int accountId, const CZavString& name, const unsigned char* value);
-    virtual void SetAccountBool(unsigned int accountId, const CZavString& name, const unsigned char* value);
+    // Setters: false when no account has the id or the name is too long to store (over 255
+    // UTF-8 bytes); nothing is stored then.
+    virtual bool SetAccountBlob(unsigned int accountId, const CZavString& name, const void* data, const unsigned int* size);
+    virtual bool SetAccountString(unsigned int accountId, const CZavString& name, const CZavString* value);
+    virtual bool SetAccountDWord(unsigned int accountId, const CZavString& name, const unsigned int* value);
+    virtual bool SetAccountWord(unsigned int accountId, const CZavString& name, const unsigned short* value);
+    virtual bool SetAccountByte(unsigned int accountId, const CZavString& name, const unsigned char* value);
+    virtual bool SetAccountBool(unsigned int accountId, const CZavString& name, const unsigned char* value);
 
     // Slots 25-50: requests forwarded to the account's listener.
     virtual bool GetImages(unsigned int accountId, void* images);
@@ -153,7 +155,7 @@ private:
     CProperty* FindProperty(unsigned int accountId, const CZavString& name);
     // Under the accounts lock: read(the account's property, or null); false on a throw.
     template <class Fn> bool ReadAccountProperty(unsigned int accountId, const CZavString& name, Fn read);
-    void SetProperty(unsigned int accountId, const CZavString& name, const void* data, unsigned int size);
+    bool SetProperty(unsigned int accountId, const CZavString& name, const void* data, unsigned int size);
     void CollectAccountIds(CZavArray<unsigned int>& ids);
     
     void EnsureProtocols();

@@ -768,4 +768,60 @@ TEST_F(ProtocolsManagerTest, DamagedAccountsDataCreatesNothing)
     }
 }
 
+// An account whose settings hold a name that is not valid UTF-8 takes a change at run time;
+// at shut-down its record holds every setting, the damaged name byte for byte and the
+// change, instead of a buffer that was never filled.
+TEST_F(ProtocolsManagerTest, DamagedPropertyNameInAccountsDataKeepsEverySetting)
+{
+    DestroyManager();
+    std::string damaged(120, '\xFF'); // 120 bytes that decode to 120 U+FFFD: 360 bytes
+    std::vector<unsigned char> properties =
+        Concat({PropertyBytes("Name", Utf8(L"erin")), PropertyBytes(damaged, {9}), PropertyBytes("Port", {1, 2})});
+    std::vector<unsigned char> blob = RecordBytes("{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}", properties);
+    unsigned int size = static_cast<unsigned int>(blob.size());
+    m_store->SetBlob(GUID_ProtocolsManager, Z(L"Accounts data"), blob.data(), &size);
+    m_pm = new CProtocolsManager(m_bus);
+    Loaded();
+    ASSERT_EQ(1u, m_pm->GetAccountCount());
+    unsigned int id = m_pm->GetAccountId(0);
+    unsigned short port = 0x0605;
+    EXPECT_TRUE(m_pm->SetAccountWord(id, Z(L"Port"), &port));
+    DestroyManager();
+
+    std::vector<unsigned char> destroyed = {1, 0, 0, 0};
+    std::vector<unsigned char> expected = RecordBytes(
+        "{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}",
+        Concat({PropertyBytes("Name", Utf8(L"erin")), PropertyBytes(damaged, {9}), PropertyBytes("Port", {5, 6}),
+                PropertyBytes("Destroyed", destroyed)}));
+    EXPECT_EQ(expected, StoredBlob(m_store, GUID_ProtocolsManager, L"Accounts data"));
+}
+
+// A property name that "Accounts data" could not hold is refused where it is set.
+TEST_F(ProtocolsManagerTest, PropertyNamesOver255BytesAreRefusedWhenSet)
+{
+    unsigned int id = NewAccount(GUID_ProtoUvo, nullptr);
+    unsigned int value = 1;
+    unsigned short word = 2;
+    unsigned char byte = 3;
+    CZavString text(L"t");
+    struct { std::wstring name; bool stored; } cases[] = {
+        {std::wstring(255, L'p'), true},
+        {std::wstring(256, L'p'), false},
+        {std::wstring(128, L'\x0416'), false}, // 256 bytes in UTF-8
+    };
+    for (const auto& c : cases)
+    {
+        CZavString name(c.name.c_str());
+        EXPECT_EQ(c.stored, m_pm->SetAccountDWord(id, name, &value)) << c.name.size();
+        EXPECT_EQ(c.stored, m_pm->SetAccountWord(id, name, &word)) << c.name.size();
+        EXPECT_EQ(c.stored, m_pm->SetAccountByte(id, name, &byte)) << c.name.size();
+        EXPECT_EQ(c.stored, m_pm->SetAccountBool(id, name, &byte)) << c.name.size();
+        EXPECT_EQ(c.stored, m_pm->SetAccountString(id, name, &text)) << c.name.size();
+        EXPECT_EQ(c.stored, m_pm->SetAccountBlob(id, name, &value, &value)) << c.name.size();
+        unsigned int size = 0;
+        EXPECT_EQ(c.stored, m_pm->GetAccountPropertySize(id, name, &size)) << c.name.size();
+    }
+    EXPECT_FALSE(m_pm->SetAccountDWord(id + 77, Z(L"Name"), &value)); // no such account
+}
+
 } // namespace
