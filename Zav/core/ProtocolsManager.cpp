@@ -4,6 +4,7 @@
 #include "PopupMenuModel.h"
 #include "CoreServicesBlob.h"
 #include "SettingsStore.h"
+#include "UI/ZavWMUI_Dlg.h"
 #include <new>
 #include <time.h>
 #include <string.h>
@@ -815,9 +816,89 @@ unsigned int Address(const void* p)
 }
 } // namespace
 
+namespace
+{
+// Pages held by a request's argument: those still here when the argument goes (a late
+// answer) are deleted through their own classes, in the plug-in's code.
+class CHeldPages
+{
+public:
+    CHeldPages() : m_pages(10) {}
+    ~CHeldPages()
+    {
+        for (int i = 0; i < m_pages.GetCount(); ++i)
+            delete static_cast<UI::CZavWMUI_SettingsPan*>(m_pages[i]);
+    }
+    CPageArray m_pages;
+
+private:
+    CHeldPages(const CHeldPages&) = delete;
+    CHeldPages& operator=(const CHeldPages&) = delete;
+};
+} // namespace
+
+template <class T>
+unsigned int CProtocolsManager::ForwardRecord(unsigned int accountId, const wchar_t* request, CEventArg* otherArg,
+                                              T& record, bool recordIsArg2, bool* found)
+{
+    unsigned int listenerId = 0;
+    *found = LookupListener(accountId, &listenerId);
+    if (!*found)
+    {
+        Discard(otherArg);
+        return 0;
+    }
+    return CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(request), otherArg, record,
+                         recordIsArg2);
+}
+
+unsigned int CProtocolsManager::ForwardPages(unsigned int accountId, const wchar_t* request, CEventArg* otherArg,
+                                             void* pages, bool pagesIsArg2, bool* found)
+{
+    unsigned int listenerId = 0;
+    *found = LookupListener(accountId, &listenerId);
+    CEventArgRecord<CHeldPages>* arg = *found ? new (std::nothrow) CEventArgRecord<CHeldPages>() : nullptr;
+    if (!arg)
+    {
+        Discard(otherArg);
+        return *found ? BUS_FAILED : 0;
+    }
+    arg->m_nValue = Address(&arg->m_record.m_pages);
+    CEventArg::AddRef(arg, 1); // ours: the pages of an answer are taken out below
+    unsigned int result = pagesIsArg2
+                              ? m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(request), otherArg, arg, true)
+                              : m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(request), arg, otherArg, true);
+    if (!IsCallFailure(result) && pages)
+    {
+        CPageArray& out = *static_cast<CPageArray*>(pages);
+        CPageArray& in = arg->m_record.m_pages;
+        int taken = 0;
+        while (taken < in.GetCount() && out.Add(in[taken]) >= 0)
+            ++taken;
+        if (taken == in.GetCount())
+            in.RemoveAll();
+        else
+            for (int i = 0; i < taken; ++i)
+                in.RemoveAt(0); // what could not be appended goes with the argument
+    }
+    CEventArg::Release(arg);
+    return result;
+}
+
 bool CProtocolsManager::GetImages(unsigned int accountId, void* images)
 {
-    return ForwardOk(accountId, BusName::GetImages, IntArg(Address(images)), nullptr);
+    try
+    {
+        CAccountImages none(10);
+        CAccountImages& record = images ? *static_cast<CAccountImages*>(images) : none;
+        bool found = false;
+        unsigned int result = ForwardRecord(accountId, BusName::GetImages, nullptr, record, false, &found);
+        return found && result == 0;
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 bool CProtocolsManager::LookupListener(unsigned int accountId, unsigned int* listenerId)
@@ -834,11 +915,31 @@ bool CProtocolsManager::GetContactStatusInfo(unsigned int accountId, unsigned in
 {
     try
     {
-        unsigned int listenerId;
-        if (!info || !LookupListener(accountId, &listenerId))
+        if (!info)
             return false;
-        return CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(BusName::GetContactStatusInfo),
-                             IntArg(contactId), *info, true) == 0;
+        bool found = false;
+        unsigned int result = ForwardRecord(accountId, BusName::GetContactStatusInfo, IntArg(contactId), *info, true, &found);
+        return found && result == 0;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+// The four menu requests: the account fills a copy of the caller's menu in the argument.
+bool CProtocolsManager::ForwardMenu(unsigned int accountId, const wchar_t* request, CEventArg* otherArg, CPopupMenu* menu)
+{
+    try
+    {
+        if (!menu)
+        {
+            Discard(otherArg);
+            return false;
+        }
+        bool found = false;
+        unsigned int result = ForwardRecord(accountId, request, otherArg, *menu, true, &found);
+        return found && result == 0;
     }
     catch (...)
     {
@@ -848,22 +949,22 @@ bool CProtocolsManager::GetContactStatusInfo(unsigned int accountId, unsigned in
 
 bool CProtocolsManager::InitRootMenu(unsigned int accountId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, BusName::InitRootMenu, nullptr, IntArg(Address(menu)));
+    return ForwardMenu(accountId, BusName::InitRootMenu, nullptr, menu);
 }
 
 bool CProtocolsManager::InitGroupMenu(unsigned int accountId, unsigned int groupId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, BusName::InitGroupMenu, IntArg(groupId), IntArg(Address(menu)));
+    return ForwardMenu(accountId, BusName::InitGroupMenu, IntArg(groupId), menu);
 }
 
 bool CProtocolsManager::InitContactMenu(unsigned int accountId, unsigned int contactId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, BusName::InitContactMenu, IntArg(contactId), IntArg(Address(menu)));
+    return ForwardMenu(accountId, BusName::InitContactMenu, IntArg(contactId), menu);
 }
 
 bool CProtocolsManager::InitMessageWindowMenu(unsigned int accountId, unsigned int contactId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, BusName::InitMessageWindowMenu, IntArg(contactId), IntArg(Address(menu)));
+    return ForwardMenu(accountId, BusName::InitMessageWindowMenu, IntArg(contactId), menu);
 }
 
 unsigned int CProtocolsManager::CreateGroup(unsigned int accountId, const CZavString& name)
@@ -937,12 +1038,31 @@ unsigned int CProtocolsManager::TypingNotification(unsigned int accountId, unsig
 
 unsigned int CProtocolsManager::GetAccountDetailsDlgInfo(unsigned int accountId, void* pages)
 {
-    return ForwardResult(accountId, BusName::GetAccountDetailsDlgInfo, IntArg(Address(pages)), nullptr);
+    try
+    {
+        bool found;
+        unsigned int result = ForwardPages(accountId, BusName::GetAccountDetailsDlgInfo, nullptr, pages, false, &found);
+        return found ? result : BUS_NOT_REGISTERED;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
 }
 
 unsigned int CProtocolsManager::GetContactDetailsDlgInfo(unsigned int accountId, unsigned int contactId, void* pages)
 {
-    return ForwardResult(accountId, BusName::GetContactDetailsDlgInfo, IntArg(contactId), IntArg(Address(pages)));
+    try
+    {
+        bool found;
+        unsigned int result =
+            ForwardPages(accountId, BusName::GetContactDetailsDlgInfo, IntArg(contactId), pages, true, &found);
+        return found ? result : BUS_NOT_REGISTERED;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
 }
 
 unsigned int CProtocolsManager::Search(unsigned int accountId, unsigned int mode)
@@ -952,7 +1072,16 @@ unsigned int CProtocolsManager::Search(unsigned int accountId, unsigned int mode
 
 unsigned int CProtocolsManager::GetFindUserDlgInfo(unsigned int accountId, void* pages)
 {
-    return ForwardResult(accountId, BusName::GetFindUserDlgInfo, nullptr, IntArg(Address(pages)));
+    try
+    {
+        bool found;
+        unsigned int result = ForwardPages(accountId, BusName::GetFindUserDlgInfo, nullptr, pages, true, &found);
+        return found ? result : BUS_NOT_REGISTERED;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
 }
 
 bool CProtocolsManager::InitFindMenu(unsigned int accountId, unsigned int first, unsigned int second)
@@ -962,7 +1091,16 @@ bool CProtocolsManager::InitFindMenu(unsigned int accountId, unsigned int first,
 
 unsigned int CProtocolsManager::GetOptionsDlgInfo(unsigned int accountId, void* pages)
 {
-    return ForwardResult(accountId, BusName::GetOptionsDlgInfo, IntArg(Address(pages)), nullptr);
+    try
+    {
+        bool found;
+        unsigned int result = ForwardPages(accountId, BusName::GetOptionsDlgInfo, nullptr, pages, false, &found);
+        return found ? result : BUS_NOT_REGISTERED;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
 }
 
 void CProtocolsManager::CollectAccountIds(CZavArray<unsigned int>& ids)
@@ -1106,7 +1244,20 @@ unsigned int CProtocolsManager::SetStatusFromMenu(unsigned int ownerId, unsigned
 unsigned int CProtocolsManager::GetStatusMenuInfo(unsigned int accountId, unsigned int selector, CPopupMenu* menu)
 {
     if (accountId != 0)
-        return ForwardResult(accountId, BusName::GetStatusMenuInfo, IntArg(Address(menu)), IntArg(selector));
+    {
+        try
+        {
+            if (!menu)
+                return BUS_EXCEPTION;
+            bool found;
+            unsigned int result = ForwardRecord(accountId, BusName::GetStatusMenuInfo, IntArg(selector), *menu, false, &found);
+            return found ? result : BUS_NOT_REGISTERED;
+        }
+        catch (...)
+        {
+            return BUS_EXCEPTION;
+        }
+    }
     if (selector != 0 || !menu)
         return 0;
     try

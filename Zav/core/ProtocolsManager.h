@@ -17,6 +17,16 @@
 #endif
 
 class CPopupMenu;
+namespace ZavTabDlg
+{
+class IPan;
+}
+
+// The pages a plug-in adds for one of the paged dialogs; the caller owns the pages that
+// arrive and deletes them through their own classes.
+typedef CZavArray<ZavTabDlg::IPan*> CPageArray;
+// What "Get images" fills: skin image indices (no account answers it yet).
+typedef CZavArray<unsigned int> CAccountImages;
 
 namespace Services
 {
@@ -65,7 +75,11 @@ public:
     virtual bool SetAccountByte(unsigned int accountId, const CZavString& name, const unsigned char* value);
     virtual bool SetAccountBool(unsigned int accountId, const CZavString& name, const unsigned char* value);
 
-    // Slots 25-50: requests forwarded to the account's listener.
+    // Slots 25-50: requests forwarded to the account's listener. A record the account fills
+    // (images, a status, a menu, a page array) is filled in the request's own argument and
+    // copied to the caller only when the account answered in time; a late answer is
+    // dropped and freed there (pages through their virtual destructors).
+    // images: a CAccountImages; pages: a CPageArray.
     virtual bool GetImages(unsigned int accountId, void* images);
     virtual bool GetContactStatusInfo(unsigned int accountId, unsigned int contactId, CContactStatusInfo* info);
     virtual bool InitRootMenu(unsigned int accountId, CPopupMenu* menu);
@@ -166,6 +180,15 @@ private:
     bool ForwardOk(unsigned int accountId, const wchar_t* request, CEventArg* arg1, CEventArg* arg2);
     unsigned int ForwardResult(unsigned int accountId, const wchar_t* request, CEventArg* arg1, CEventArg* arg2);
     unsigned int ForwardPost(unsigned int accountId, const wchar_t* request, CEventArg* arg1, CEventArg* arg2);
+    // A synchronous request whose handler fills record, through CallForRecord; found false
+    // (nothing sent) for an unknown account.
+    template <class T>
+    unsigned int ForwardRecord(unsigned int accountId, const wchar_t* request, CEventArg* otherArg, T& record,
+                               bool recordIsArg2, bool* found);
+    bool ForwardMenu(unsigned int accountId, const wchar_t* request, CEventArg* otherArg, CPopupMenu* menu);
+    // The same for a page array: the pages of an answer are appended to pages.
+    unsigned int ForwardPages(unsigned int accountId, const wchar_t* request, CEventArg* otherArg, void* pages,
+                              bool pagesIsArg2, bool* found);
     unsigned int Fire(int event, CEventArg* arg1, CEventArg* arg2, bool synchronous);
 
     CListener m_listener;

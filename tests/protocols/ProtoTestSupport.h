@@ -23,6 +23,10 @@ struct TestPlugin
     void (*refuseCreate)(int) = nullptr;
     int (*liveAccounts)() = nullptr;
     unsigned int (*listenerOf)(unsigned int) = nullptr;
+    // Holds every request of that name back by ms before it is answered (0: none).
+    void (*delayRequest)(const wchar_t*, unsigned int) = nullptr;
+    long (*answered)() = nullptr;  // handlers run to their end so far
+    long (*livePages)() = nullptr; // settings pages the plug-in made and nobody freed yet
 
     bool Load(const wchar_t* name);
     std::vector<std::wstring> Lines();

@@ -5,6 +5,8 @@
 #include "ProtoTestSupport.h"
 #include "PopupMenuModel.h"
 #include "CoreServices.h"
+#include "UI/ZavWMUI_Dlg.h"
+#include <functional>
 
 using Services::CProtocolsManager;
 
@@ -29,6 +31,7 @@ protected:
         ASSERT_TRUE(Plugin().module != nullptr) << "the test plug-in is not in the Protos tree";
         Plugin().clearLog();
         Plugin().setDelay(0);
+        Plugin().delayRequest(nullptr, 0);
         Plugin().refuseCreate(0);
         m_folder = TempFolder();
         m_bus = new Services::CServicesManager();
@@ -337,11 +340,12 @@ TEST_F(ProtocolsManagerTest, ForwardsEveryRequestToItsAccount)
     CPopupMenu menu;
     CContactStatusInfo contactStatus;
     CStatusInfo status;
-    CZavArray<void*> pages;
+    CAccountImages images;
+    CPageArray pages;
     CMessageRecord message;
     message.m_sText = Z(L"hi");
 
-    EXPECT_TRUE(m_pm->GetImages(id, &status));
+    EXPECT_TRUE(m_pm->GetImages(id, &images));
     EXPECT_TRUE(m_pm->GetContactStatusInfo(id, 0x80000001, &contactStatus));
     EXPECT_TRUE(m_pm->InitRootMenu(id, &menu));
     EXPECT_TRUE(m_pm->InitGroupMenu(id, 5, &menu));
@@ -409,6 +413,13 @@ TEST_F(ProtocolsManagerTest, ForwardsEveryRequestToItsAccount)
     // Do-not-announce: nothing fired.
     Settle();
     EXPECT_TRUE(m_rec->Named(L"Message sent").empty());
+    // Answered in time, the filled records reached the caller.
+    EXPECT_EQ(1, images.GetCount());
+    EXPECT_EQ(9u, contactStatus.m_nStatus);
+    EXPECT_EQ(8, pages.GetCount());
+    for (int i = 0; i < pages.GetCount(); ++i)
+        delete static_cast<UI::CZavWMUI_SettingsPan*>(pages[i]);
+    EXPECT_EQ(0, Plugin().livePages());
 }
 
 TEST_F(ProtocolsManagerTest, RequestsToAnUnknownAccountSendNothing)
@@ -418,8 +429,9 @@ TEST_F(ProtocolsManagerTest, RequestsToAnUnknownAccountSendNothing)
     Plugin().clearLog();
     CPopupMenu menu;
     CStatusInfo status;
+    CAccountImages images;
     CMessageRecord message;
-    EXPECT_FALSE(m_pm->GetImages(missing, &status));
+    EXPECT_FALSE(m_pm->GetImages(missing, &images));
     EXPECT_FALSE(m_pm->InitRootMenu(missing, &menu));
     EXPECT_FALSE(m_pm->RenameGroup(missing, 1, Z(L"x")));
     EXPECT_EQ(0u, m_pm->SendMessage(missing, &message, false));
@@ -822,6 +834,107 @@ TEST_F(ProtocolsManagerTest, PropertyNamesOver255BytesAreRefusedWhenSet)
         EXPECT_EQ(c.stored, m_pm->GetAccountPropertySize(id, name, &size)) << c.name.size();
     }
     EXPECT_FALSE(m_pm->SetAccountDWord(id + 77, Z(L"Name"), &value)); // no such account
+}
+
+namespace
+{
+// The bus's wait, shortened for one test so answers can come late within seconds.
+class CShortBusWait
+{
+public:
+    explicit CShortBusWait(unsigned int ms) : m_nSaved(Services::g_nBusSyncWaitMs) { Services::g_nBusSyncWaitMs = ms; }
+    ~CShortBusWait() { Services::g_nBusSyncWaitMs = m_nSaved; }
+
+private:
+    unsigned int m_nSaved;
+};
+
+bool WaitUntil(const std::function<bool()>& done, unsigned int ms = 5000)
+{
+    DWORD start = GetTickCount();
+    while (!done())
+    {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}
+} // namespace
+
+// Every synchronous forwarding operation answered after the wait ran out: the operation
+// reports the time-out, the caller's record stays as it was (the late handler filled the
+// request's own copy), and what the late handler made is freed with that copy.
+TEST_F(ProtocolsManagerTest, LateAnswersNeverReachTheCallersRecords)
+{
+    const unsigned int kWaitMs = 150, kLateMs = 400;
+    unsigned int id = NewAccount(GUID_ProtoUvo, L"late");
+    Drain(m_bus, Plugin().listenerOf(id));
+    CShortBusWait shortWait(kWaitMs);
+
+    CPopupMenu menu;
+    CContactStatusInfo contactStatus;
+    CStatusInfo status;
+    CAccountImages images;
+    CPageArray pages;
+    unsigned int state = 77;
+    const unsigned int T = Services::BUS_TIMEOUT;
+    struct Case
+    {
+        const wchar_t* request;
+        std::function<bool()> reportsTimeOut;
+    } cases[] = {
+        {L"Get account name", [&] { return m_pm->GetAccountName(id, false).GetLength() == 0; }},
+        {L"Get images", [&] { return !m_pm->GetImages(id, &images); }},
+        {L"Get contact status info", [&] { return !m_pm->GetContactStatusInfo(id, 0x80000001, &contactStatus); }},
+        {L"Init root menu", [&] { return !m_pm->InitRootMenu(id, &menu); }},
+        {L"Init group menu", [&] { return !m_pm->InitGroupMenu(id, 3, &menu); }},
+        {L"Init contact menu", [&] { return !m_pm->InitContactMenu(id, 0x80000001, &menu); }},
+        {L"Init message window menu", [&] { return !m_pm->InitMessageWindowMenu(id, 0x80000001, &menu); }},
+        {L"Rename group", [&] { return !m_pm->RenameGroup(id, 3, Z(L"late")); }},
+        {L"Get account details dlg info", [&] { return m_pm->GetAccountDetailsDlgInfo(id, &pages) == T; }},
+        {L"Get contact details dlg info", [&] { return m_pm->GetContactDetailsDlgInfo(id, 0x80000001, &pages) == T; }},
+        {L"Search", [&] { return m_pm->Search(id, 1) == T; }},
+        {L"Get find user dlg info", [&] { return m_pm->GetFindUserDlgInfo(id, &pages) == T; }},
+        {L"Init find menu", [&] { return !m_pm->InitFindMenu(id, 1, 2); }},
+        {L"Get status", [&] { return m_pm->GetStatus(id, &state) == T && state == 77; }},
+        {L"Get status info", [&] { return m_pm->GetStatusInfo(id, 12, &status) == T; }},
+        {L"Get status menu info", [&] { return m_pm->GetStatusMenuInfo(id, 1, &menu) == T; }},
+        {L"Get options dlg info", [&] { return m_pm->GetOptionsDlgInfo(id, &pages) == T; }},
+    };
+    for (const Case& c : cases)
+    {
+        if (std::wstring(c.request) == L"Get account name")
+            Plugin().setDelay(kLateMs);
+        else
+            Plugin().delayRequest(c.request, kLateMs);
+        long answeredBefore = Plugin().answered();
+        DWORD start = GetTickCount();
+        EXPECT_TRUE(c.reportsTimeOut()) << Narrow(c.request);
+        EXPECT_LT(GetTickCount() - start, kLateMs) << Narrow(c.request); // it did not wait for the answer
+        Plugin().setDelay(0);
+        Plugin().delayRequest(nullptr, 0);
+        // The late handler runs to its end, and what it made goes with its argument.
+        EXPECT_TRUE(WaitUntil([&] { return Plugin().answered() > answeredBefore; })) << Narrow(c.request);
+        EXPECT_TRUE(WaitUntil([] { return Plugin().livePages() == 0; })) << Narrow(c.request);
+        // Nothing of the late answer reached the caller's records.
+        EXPECT_EQ(L"", Wide(menu.m_title)) << Narrow(c.request);
+        EXPECT_EQ(0, menu.m_items.GetCount()) << Narrow(c.request);
+        EXPECT_EQ(0, pages.GetCount()) << Narrow(c.request);
+        EXPECT_EQ(0, images.GetCount()) << Narrow(c.request);
+        EXPECT_EQ(0u, contactStatus.m_nStatus) << Narrow(c.request);
+        EXPECT_EQ(0u, status.m_nStatus) << Narrow(c.request);
+        EXPECT_EQ(L"", Wide(status.m_sText)) << Narrow(c.request);
+    }
+    // Answered in time again, the records are filled.
+    EXPECT_TRUE(m_pm->InitRootMenu(id, &menu));
+    EXPECT_EQ(L"filled by Init root menu", Wide(menu.m_title));
+    EXPECT_EQ(0u, m_pm->GetOptionsDlgInfo(id, &pages));
+    ASSERT_EQ(2, pages.GetCount());
+    EXPECT_EQ(L"Test page", Wide(pages[0]->GetTitle()));
+    for (int i = 0; i < pages.GetCount(); ++i)
+        delete static_cast<UI::CZavWMUI_SettingsPan*>(pages[i]);
+    EXPECT_EQ(0, Plugin().livePages());
 }
 
 } // namespace
