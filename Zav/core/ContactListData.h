@@ -134,11 +134,13 @@ private:
             return a.itemId < b.itemId ? -1 : (a.itemId > b.itemId ? 1 : 0);
         }
     };
-    // The qualified name under which an account's list was looked for at load.
+    // An account's qualified name and whether its saved list was read under it. A list that
+    // was not read (the name did not come in time) stays in "CL data" as it was.
     struct NameEntry
     {
         unsigned int accountId;
         CZavString name;
+        bool loaded;
         static int Compare(const NameEntry& a, const NameEntry& b)
         {
             return a.accountId < b.accountId ? -1 : (a.accountId > b.accountId ? 1 : 0);
@@ -161,6 +163,8 @@ private:
     void RemoveContact(unsigned int contactId);
     void RemoveGroup(unsigned int groupId);
     unsigned int MoveContactNow(unsigned int contactId, unsigned int groupId);
+    // Reads the account's saved list once its name is known; asks for the name again when
+    // it did not come before.
     void LoadAccountList(unsigned int accountId);
     void SaveLists();
 

@@ -68,8 +68,8 @@ unsigned int CProtocolsManager::CListener::OnEvent(const ZAV_GUID& sender, const
 
 CProtocolsManager::CProtocolsManager(CServicesManager* bus)
     : m_listener(this), m_pBus(bus), m_nServiceId(0), m_nListenerId(0), m_nLoadedSubscription(0),
-      m_bProtocolsPending(1), m_accounts(10), m_nGlobalStatus(0), m_globalStatuses(10), m_keptRecords(10),
-      m_nLanChangedSubscription(0)
+      m_retiredModules(10), m_bProtocolsPending(1), m_bProtocolsRead(0), m_accounts(10), m_nGlobalStatus(0), m_globalStatuses(10), m_keptRecords(10),
+      m_nLanChangedSubscription(0), m_pPendingTitle(nullptr), m_pPendingStatuses(nullptr)
 {
     for (int i = 0; i < EventCount; ++i)
         m_events[i] = 0;
@@ -115,8 +115,23 @@ CProtocolsManager::~CProtocolsManager()
         CZavLock lock(m_protocolLock);
         CModuleMap::Iterator it(m_protocols);
         for (ModuleEntry* e = it.First(0); e; e = it.Next(1))
-            if (core && e->module.m_entry.m_nIconImage != Protocols::ProtocolEntry::NO_IMAGE)
-                core->ReleaseImage(e->module.m_entry.m_nIconImage);
+            if (core && e->module->m_entry.m_nIconImage != Protocols::ProtocolEntry::NO_IMAGE)
+                core->ReleaseImage(e->module->m_entry.m_nIconImage);
+    }
+
+    {
+        CZavLock lock(m_protocolLock);
+        CModuleMap::Iterator it(m_protocols);
+        for (ModuleEntry* e = it.First(0); e; e = it.Next(1))
+            delete e->module;
+        m_protocols.Clear();
+        for (int i = 0; i < m_retiredModules.GetCount(); ++i)
+            delete m_retiredModules[i];
+        m_retiredModules.RemoveAll();
+    }
+    {
+        CZavLock lock(m_accountsLock);
+        DropPendingStatusInfo();
     }
 
     m_pBus->UnregisterService(m_nServiceId);
@@ -140,8 +155,13 @@ CZavString CProtocolsManager::GetProtocolsFolder()
     return GetAppDir() + CZavString(L"Protos\\");
 }
 
+// The first callers wait for the one reading of the plug-ins; a plug-in that asks for the
+// protocols while it is being read (the same thread) gets what is there so far.
 void CProtocolsManager::EnsureProtocols()
 {
+    if (!m_bProtocolsPending && m_bProtocolsRead)
+        return;
+    CZavLock lock(m_loadLock);
     if (m_bProtocolsPending)
         LoadProtocols();
 }
@@ -159,13 +179,14 @@ unsigned int CProtocolsManager::LoadProtocols()
     };
     typedef void (*GetProtocolInfo)(CServicesManager*, CZavArray<Protocols::ProtocolInfo>&);
 
+    CZavLock loading(m_loadLock);
     m_bProtocolsPending = 0;
     CZavString folder = GetProtocolsFolder();
     CTreeMap<IconEntry, IconEntry> icons;
+    // Built aside and put in place in one step, so a reader sees the old map or the new one.
+    CModuleMap found;
     unsigned int count = 0;
     {
-        CZavLock lock(m_protocolLock);
-        m_protocols.Clear();
         CZavArray<CZavString> names(10);
         CZavFileSystem::GetDirectoryFiles(folder, 1, names);
         for (int i = 0; i < names.GetCount(); ++i)
@@ -189,18 +210,26 @@ unsigned int CProtocolsManager::LoadProtocols()
                     const Protocols::ProtocolInfo& info = infos[j];
                     ModuleEntry entry;
                     entry.key = info.m_guid;
-                    entry.module.m_entry.m_guid = info.m_guid;
-                    entry.module.m_entry.m_nIconImage = Protocols::ProtocolEntry::NO_IMAGE;
-                    entry.module.m_entry.m_sPluginName = info.m_sPluginName;
-                    entry.module.m_entry.m_sDisplayName = info.m_sDisplayName;
-                    entry.module.m_entry.m_sFourthText = info.m_sFourthText;
-                    entry.module.m_entry.m_sCredits = info.m_sCredits;
-                    entry.module.m_sFileName = file;
-                    entry.module.m_sFolder = moduleFolder;
-                    if (m_protocols.Find(entry))
+                    entry.module = nullptr;
+                    if (found.Find(entry))
                         continue;
-                    if (m_protocols.Insert(entry))
-                        ++count;
+                    entry.module = new (std::nothrow) Protocols::ProtocolModule;
+                    if (!entry.module)
+                        continue;
+                    entry.module->m_entry.m_guid = info.m_guid;
+                    entry.module->m_entry.m_nIconImage = Protocols::ProtocolEntry::NO_IMAGE;
+                    entry.module->m_entry.m_sPluginName = info.m_sPluginName;
+                    entry.module->m_entry.m_sDisplayName = info.m_sDisplayName;
+                    entry.module->m_entry.m_sFourthText = info.m_sFourthText;
+                    entry.module->m_entry.m_sCredits = info.m_sCredits;
+                    entry.module->m_sFileName = file;
+                    entry.module->m_sFolder = moduleFolder;
+                    if (!found.Insert(entry))
+                    {
+                        delete entry.module;
+                        continue;
+                    }
+                    ++count;
                     IconEntry icon;
                     icon.key = info.m_guid;
                     icon.file = info.m_sIconFile;
@@ -211,15 +240,28 @@ unsigned int CProtocolsManager::LoadProtocols()
         }
     }
 
-    CCoreService* core = static_cast<CCoreService*>(m_pBus->GetService(GUID_CoreService));
     CZavArray<ZAV_GUID> guids(10);
     {
         CZavLock lock(m_protocolLock);
-        CModuleMap::Iterator it(m_protocols);
+        // The modules of an earlier reading stay allocated: FindProtocol handed them out.
+        CModuleMap::Iterator old(m_protocols);
+        for (ModuleEntry* e = old.First(0); e; e = old.Next(1))
+            m_retiredModules.Add(e->module);
+        m_protocols.Clear();
+        CModuleMap::Iterator it(found);
         for (ModuleEntry* e = it.First(0); e; e = it.Next(1))
-            guids.Add(e->key);
+        {
+            if (m_protocols.Insert(*e))
+                guids.Add(e->key);
+            else
+                m_retiredModules.Add(e->module);
+        }
+        found.Clear();
     }
+    m_bProtocolsRead = 1;
+
     // The core service looks the protocol up again, so no protocol lock is held while it runs.
+    CCoreService* core = static_cast<CCoreService*>(m_pBus->GetService(GUID_CoreService));
     for (int i = 0; i < guids.GetCount(); ++i)
     {
         IconEntry key;
@@ -233,7 +275,7 @@ unsigned int CProtocolsManager::LoadProtocols()
         probe.key = guids[i];
         ModuleEntry* e = m_protocols.Find(probe);
         if (e)
-            e->module.m_entry.m_nIconImage = image;
+            e->module->m_entry.m_nIconImage = image;
     }
     return count;
 }
@@ -247,7 +289,20 @@ bool CProtocolsManager::GetProtocolFolderName(const ZAV_GUID& protocol, CZavStri
     if (!e)
         return false;
     // The module's file is the sub-folder's name followed by ".dll".
-    folder = e->module.m_sFileName.Substring(0, e->module.m_sFileName.GetLength() - 4);
+    folder = e->module->m_sFileName.Substring(0, e->module->m_sFileName.GetLength() - 4);
+    return true;
+}
+
+bool CProtocolsManager::CopyProtocol(const ZAV_GUID& protocol, Protocols::ProtocolModule& out)
+{
+    EnsureProtocols();
+    CZavLock lock(m_protocolLock);
+    ModuleEntry probe;
+    probe.key = protocol;
+    ModuleEntry* e = m_protocols.Find(probe);
+    if (!e)
+        return false;
+    out = *e->module;
     return true;
 }
 
@@ -258,6 +313,7 @@ unsigned int CProtocolsManager::GetProtocolCount()
     return m_protocols.GetCount();
 }
 
+// The module stays allocated for the manager's life, even across a new reading.
 Protocols::ProtocolModule* CProtocolsManager::FindProtocol(const ZAV_GUID& protocol)
 {
     EnsureProtocols();
@@ -265,7 +321,7 @@ Protocols::ProtocolModule* CProtocolsManager::FindProtocol(const ZAV_GUID& proto
     ModuleEntry probe;
     probe.key = protocol;
     ModuleEntry* e = m_protocols.Find(probe);
-    return e ? &e->module : nullptr;
+    return e ? e->module : nullptr;
 }
 
 Protocols::ProtocolEntry CProtocolsManager::GetProtocolByIndex(unsigned int index)
@@ -279,7 +335,7 @@ Protocols::ProtocolEntry CProtocolsManager::GetProtocolByIndex(unsigned int inde
     {
         if (i == index)
         {
-            result = e->module.m_entry;
+            result = e->module->m_entry;
             break;
         }
     }
@@ -301,18 +357,13 @@ unsigned int CProtocolsManager::CreateAccountWithProperties(const ZAV_GUID& prot
     unsigned int listenerId = 0;
     try
     {
-        Protocols::ProtocolModule* found = FindProtocol(protocol);
-        if (!found)
+        Protocols::ProtocolModule found;
+        if (!CopyProtocol(protocol, found))
         {
             delete properties;
             return 0;
         }
-        CZavString file, folder;
-        {
-            CZavLock lock(m_protocolLock);
-            file = found->m_sFileName;
-            folder = found->m_sFolder;
-        }
+        CZavString file = found.m_sFileName, folder = found.m_sFolder;
 
         CZavLock lock(m_accountsLock);
         AccountRecord record;
@@ -566,6 +617,33 @@ CZavString CProtocolsManager::GetAccountName(unsigned int accountId, bool withPr
     return result;
 }
 
+bool CProtocolsManager::QueryAccountName(unsigned int accountId, CZavString& qualified)
+{
+    unsigned int listenerId;
+    CZavString prefix;
+    {
+        CZavLock lock(m_accountsLock);
+        AccountRecord* record = FindRecord(accountId);
+        if (!record)
+            return false;
+        prefix = record->protocol.GetString();
+        listenerId = record->listenerId;
+    }
+    CZavString name;
+    unsigned int result =
+        CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(BusName::GetAccountName), nullptr, name, false);
+    if (IsCallFailure(result))
+        return false;
+    CZavString full = prefix + name;
+    if (!CProperty::IsNameStorable(full))
+    {
+        ZAV_ERROR(); // no record could carry it
+        return false;
+    }
+    qualified = full;
+    return true;
+}
+
 Protocols::ProtocolEntry CProtocolsManager::GetAccountProtocol(unsigned int accountId)
 {
     EnsureProtocols();
@@ -579,7 +657,7 @@ Protocols::ProtocolEntry CProtocolsManager::GetAccountProtocol(unsigned int acco
     probe.key = record->protocol;
     ModuleEntry* e = m_protocols.Find(probe);
     if (e)
-        result = e->module.m_entry;
+        result = e->module->m_entry;
     return result;
 }
 
@@ -1203,6 +1281,7 @@ unsigned int CProtocolsManager::GetStatusInfo(unsigned int accountId, unsigned i
     try
     {
         CZavLock lock(m_accountsLock);
+        AdoptStatusInfo();
         for (int i = 0; i < m_globalStatuses.GetCount(); ++i)
         {
             if (m_globalStatuses[i].m_nStatus == status)
@@ -1263,6 +1342,7 @@ unsigned int CProtocolsManager::GetStatusMenuInfo(unsigned int accountId, unsign
     try
     {
         CZavLock lock(m_accountsLock);
+        AdoptStatusInfo();
         menu->m_title = m_statusMenuTitle;
         for (int i = 0; i < m_globalStatuses.GetCount(); ++i)
         {
@@ -1282,6 +1362,51 @@ unsigned int CProtocolsManager::GetStatusMenuInfo(unsigned int accountId, unsign
     {
         return BUS_EXCEPTION;
     }
+}
+
+// "Init status info" lets the main window fill a title and a status list that belong to the
+// event's arguments; the manager takes them over, under the accounts lock, once nobody
+// else holds them. So a subscriber never writes into the lists that readers use.
+void CProtocolsManager::FireInitStatusInfo(bool synchronous)
+{
+    CEventArgRecord<CZavString>* title = NewEventArgRecord(CZavString());
+    CEventArgRecord<CZavArray<CStatusInfo>>* statuses = NewEventArgRecord(CZavArray<CStatusInfo>(10));
+    if (!title || !statuses)
+    {
+        Discard(title);
+        Discard(statuses);
+        return;
+    }
+    CEventArg::AddRef(title, 1);
+    CEventArg::AddRef(statuses, 1);
+    {
+        CZavLock lock(m_accountsLock);
+        DropPendingStatusInfo(); // an older filling that never ended is superseded
+        m_pPendingTitle = title;
+        m_pPendingStatuses = statuses;
+    }
+    Fire(EvInitStatusInfo, title, statuses, synchronous);
+    CZavLock lock(m_accountsLock);
+    AdoptStatusInfo();
+}
+
+void CProtocolsManager::AdoptStatusInfo()
+{
+    if (!m_pPendingTitle || m_pPendingTitle->GetRefCount() != 1 || m_pPendingStatuses->GetRefCount() != 1)
+        return;
+    m_statusMenuTitle = m_pPendingTitle->m_record;
+    m_globalStatuses = m_pPendingStatuses->m_record;
+    DropPendingStatusInfo();
+}
+
+void CProtocolsManager::DropPendingStatusInfo()
+{
+    if (m_pPendingTitle)
+        CEventArg::Release(m_pPendingTitle);
+    if (m_pPendingStatuses)
+        CEventArg::Release(m_pPendingStatuses);
+    m_pPendingTitle = nullptr;
+    m_pPendingStatuses = nullptr;
 }
 
 unsigned int CProtocolsManager::Fire(int event, CEventArg* arg1, CEventArg* arg2, bool synchronous)
@@ -1320,7 +1445,7 @@ unsigned int CProtocolsManager::OnEvent(const ZAV_GUID& sender, const CZavString
 void CProtocolsManager::OnLoaded()
 {
     m_nLanChangedSubscription = m_pBus->Subscribe(GUID_Gui, CZavString(BusName::LanChanged), m_nListenerId);
-    Fire(EvInitStatusInfo, IntArg(Address(&m_statusMenuTitle)), IntArg(Address(&m_globalStatuses)), false);
+    FireInitStatusInfo(false);
     LoadAccounts();
 }
 
@@ -1440,7 +1565,7 @@ void CProtocolsManager::OnLanChanged(CEventArg* arg1)
         CZavLock lock(m_accountsLock);
         m_globalStatuses.RemoveAll();
     }
-    Fire(EvInitStatusInfo, IntArg(Address(&m_statusMenuTitle)), IntArg(Address(&m_globalStatuses)), true);
+    FireInitStatusInfo(true);
     CStatusInfo info;
     GetStatusInfo(0, m_nGlobalStatus, &info);
     Fire(EvStatusChanged, IntArg(0), NewEventArgStatusInfo(info), false);

@@ -107,6 +107,10 @@ public:
     virtual unsigned int GetStatusMenuInfo(unsigned int accountId, unsigned int selector, CPopupMenu* menu);
     virtual unsigned int GetOptionsDlgInfo(unsigned int accountId, void* pages);
 
+    // The account's name after its protocol's text, as "CL data" names its list; false when
+    // the account does not answer in time or the name is too long for a record's name
+    // (over 255 UTF-8 bytes): a list kept under such a name could never be saved.
+    bool QueryAccountName(unsigned int accountId, CZavString& qualified);
     unsigned int CreateAccountWithProperties(const ZAV_GUID& protocol, CPropertyList* properties);
     void LoadAccounts();
     void SaveAccounts(const CZavArray<AccountRecord>& accounts);
@@ -137,7 +141,7 @@ private:
     struct ModuleEntry
     {
         ZAV_GUID key;
-        Protocols::ProtocolModule module;
+        Protocols::ProtocolModule* module; // owned by the manager
         static int Compare(const ModuleEntry& a, const ModuleEntry& b);
     };
     typedef CTreeMap<ModuleEntry, ModuleEntry> CModuleMap;
@@ -173,6 +177,8 @@ private:
     void CollectAccountIds(CZavArray<unsigned int>& ids);
     
     void EnsureProtocols();
+    // A copy of the protocol's module, read under the protocol lock; false when unknown.
+    bool CopyProtocol(const ZAV_GUID& protocol, Protocols::ProtocolModule& out);
 
     // A named request to an account: the lock is held only for the look-up.
     unsigned int Forward(unsigned int accountId, const wchar_t* request, CEventArg* arg1, CEventArg* arg2,
@@ -190,6 +196,11 @@ private:
     unsigned int ForwardPages(unsigned int accountId, const wchar_t* request, CEventArg* otherArg, void* pages,
                               bool pagesIsArg2, bool* found);
     unsigned int Fire(int event, CEventArg* arg1, CEventArg* arg2, bool synchronous);
+    void FireInitStatusInfo(bool synchronous);
+    // Under the accounts lock: takes the filled title and list over once nobody else holds them.
+    void AdoptStatusInfo();
+    // Under the accounts lock.
+    void DropPendingStatusInfo();
 
     CListener m_listener;
     CServicesManager* m_pBus;
@@ -197,16 +208,22 @@ private:
     unsigned int m_nListenerId;
     unsigned int m_events[EventCount];
     unsigned int m_nLoadedSubscription;
-    CZavCriticalSection m_protocolLock;
+    CZavCriticalSection m_loadLock;     // serialises the readings of the plug-ins; taken before the protocol lock
+    CZavCriticalSection m_protocolLock; // guards m_protocols and m_retiredModules
     CModuleMap m_protocols;
+    CZavArray<Protocols::ProtocolModule*> m_retiredModules; // of earlier readings, freed at destruction
     unsigned char m_bProtocolsPending;
-    CZavCriticalSection m_accountsLock;
+    unsigned char m_bProtocolsRead; // set once the first reading is in place
+    CZavCriticalSection m_accountsLock; // guards the accounts, their properties, the global status list and title
     CZavArray<AccountRecord> m_accounts;
     unsigned int m_nGlobalStatus;
     CZavString m_statusMenuTitle;
     CZavArray<CStatusInfo> m_globalStatuses;
     CZavArray<KeptRecord> m_keptRecords;
     unsigned int m_nLanChangedSubscription;
+    // The arguments of the latest "Init status info", until AdoptStatusInfo takes them over.
+    CEventArgRecord<CZavString>* m_pPendingTitle;
+    CEventArgRecord<CZavArray<CStatusInfo>>* m_pPendingStatuses;
 };
 
 } // namespace Services
