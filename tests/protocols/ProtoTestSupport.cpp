@@ -168,6 +168,18 @@ void CEventRecorder::Clear()
     m_events.clear();
 }
 
+bool WaitUntil(const std::function<bool()>& done, unsigned int ms)
+{
+    DWORD start = GetTickCount();
+    while (!done())
+    {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}
+
 void Drain(Services::CServicesManager* bus, unsigned int listenerId)
 {
     bus->CallListener(listenerId, GUID_ServicesManager, CZavString(L"(drain)"), nullptr, nullptr, true);

@@ -7,6 +7,7 @@
 #include "CoreServices.h"
 #include "UI/ZavWMUI_Dlg.h"
 #include <functional>
+#include <thread>
 
 using Services::CProtocolsManager;
 
@@ -35,7 +36,7 @@ protected:
         Plugin().refuseCreate(0);
         m_folder = TempFolder();
         m_bus = new Services::CServicesManager();
-        m_bus->RegisterEvent(GUID_Gui, Z(L"Lan changed"));
+        m_nLanChanged = m_bus->RegisterEvent(GUID_Gui, Z(L"Lan changed"));
         m_store = new Services::CSettingsStore(m_bus, CZavString((m_folder + L"settings.zav").c_str()));
         m_pm = new CProtocolsManager(m_bus);
         m_rec = new CEventRecorder(m_bus);
@@ -86,6 +87,7 @@ protected:
     Services::CSettingsStore* m_store = nullptr;
     CProtocolsManager* m_pm = nullptr;
     CEventRecorder* m_rec = nullptr;
+    unsigned int m_nLanChanged = 0;
 };
 
 TEST_F(ProtocolsManagerTest, FindsPluginsInProtosAndOrdersTheirProtocols)
@@ -836,32 +838,6 @@ TEST_F(ProtocolsManagerTest, PropertyNamesOver255BytesAreRefusedWhenSet)
     EXPECT_FALSE(m_pm->SetAccountDWord(id + 77, Z(L"Name"), &value)); // no such account
 }
 
-namespace
-{
-// The bus's wait, shortened for one test so answers can come late within seconds.
-class CShortBusWait
-{
-public:
-    explicit CShortBusWait(unsigned int ms) : m_nSaved(Services::g_nBusSyncWaitMs) { Services::g_nBusSyncWaitMs = ms; }
-    ~CShortBusWait() { Services::g_nBusSyncWaitMs = m_nSaved; }
-
-private:
-    unsigned int m_nSaved;
-};
-
-bool WaitUntil(const std::function<bool()>& done, unsigned int ms = 5000)
-{
-    DWORD start = GetTickCount();
-    while (!done())
-    {
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(5);
-    }
-    return true;
-}
-} // namespace
-
 // Every synchronous forwarding operation answered after the wait ran out: the operation
 // reports the time-out, the caller's record stays as it was (the late handler filled the
 // request's own copy), and what the late handler made is freed with that copy.
@@ -935,6 +911,115 @@ TEST_F(ProtocolsManagerTest, LateAnswersNeverReachTheCallersRecords)
     for (int i = 0; i < pages.GetCount(); ++i)
         delete static_cast<UI::CZavWMUI_SettingsPan*>(pages[i]);
     EXPECT_EQ(0, Plugin().livePages());
+}
+
+// Two first callers at once both see every protocol: the second waits for the reading
+// the first began instead of finding the map still empty.
+TEST_F(ProtocolsManagerTest, ConcurrentFirstCallersSeeEveryProtocol)
+{
+    for (int trial = 0; trial < 20; ++trial)
+    {
+        DestroyManager();
+        m_pm = new CProtocolsManager(m_bus);
+        volatile LONG go = 0;
+        unsigned int counts[2] = {0, 0};
+        std::thread first([&] { while (!go) {} counts[0] = m_pm->GetProtocolCount(); });
+        std::thread second([&] { while (!go) {} counts[1] = m_pm->GetProtocolByIndex(3).m_sDisplayName.GetLength() ? 4 : 0; });
+        InterlockedExchange(&go, 1);
+        first.join();
+        second.join();
+        EXPECT_EQ(4u, counts[0]) << "trial " << trial;
+        EXPECT_EQ(4u, counts[1]) << "trial " << trial;
+    }
+}
+
+// A module FindProtocol handed out stays readable when the plug-ins are read again.
+TEST_F(ProtocolsManagerTest, HandedOutModuleOutlivesANewReading)
+{
+    Protocols::ProtocolModule* uvo = m_pm->FindProtocol(GUID_ProtoUvo);
+    ASSERT_NE(nullptr, uvo);
+    std::wstring file = Wide(uvo->m_sFileName), folder = Wide(uvo->m_sFolder);
+    EXPECT_EQ(4u, m_pm->LoadProtocols());
+    EXPECT_EQ(file, Wide(uvo->m_sFileName));
+    EXPECT_EQ(folder, Wide(uvo->m_sFolder));
+    EXPECT_TRUE(uvo->m_entry.m_guid == GUID_ProtoUvo);
+    Protocols::ProtocolModule* again = m_pm->FindProtocol(GUID_ProtoUvo);
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(file, Wide(again->m_sFileName));
+}
+
+namespace
+{
+// Fills the status list of "Init status info" one entry at a time, slowly, as a window
+// building its texts would.
+class CSlowStatusFiller final : public Services::MEventListener
+{
+public:
+    explicit CSlowStatusFiller(Services::CServicesManager* bus) : m_pBus(bus)
+    {
+        m_nListenerId = bus->CreateListener(this, CZavString(L"Slow filler"));
+        bus->Subscribe(GUID_ProtocolsManager, CZavString(L"Init status info"), m_nListenerId);
+    }
+    ~CSlowStatusFiller() { m_pBus->DestroyListener(m_nListenerId); }
+    unsigned int OnEvent(const ZAV_GUID&, const CZavString& name, CEventArg* arg1, CEventArg* arg2) override
+    {
+        if (name != CZavString(L"Init status info") || !arg1 || !arg2)
+            return 0;
+        CZavString* title = reinterpret_cast<CZavString*>(static_cast<uintptr_t>(static_cast<CEventArgInt*>(arg1)->m_nValue));
+        CZavArray<CStatusInfo>* list =
+            reinterpret_cast<CZavArray<CStatusInfo>*>(static_cast<uintptr_t>(static_cast<CEventArgInt*>(arg2)->m_nValue));
+        *title = CZavString(L"Slow");
+        list->RemoveAll();
+        for (unsigned int s = 0; s <= 14; ++s)
+        {
+            CStatusInfo info;
+            info.m_nStatus = s;
+            info.m_sText = CZavString(L"status");
+            info.m_images.Add(100 + s);
+            list->Add(info);
+            Sleep(3);
+        }
+        return 0;
+    }
+    unsigned int m_nListenerId;
+
+private:
+    Services::CServicesManager* m_pBus;
+};
+} // namespace
+
+// While the main window fills the status list, readers of the global menu see the old
+// list or the whole new one, never one half filled.
+TEST_F(ProtocolsManagerTest, StatusListIsNeverReadHalfFilled)
+{
+    m_rec->m_bFillStatuses = false;
+    CSlowStatusFiller filler(m_bus);
+    Loaded();
+    ASSERT_TRUE(WaitUntil([&] {
+        CPopupMenu menu;
+        m_pm->GetStatusMenuInfo(0, 0, &menu);
+        return menu.m_items.GetCount() == 17;
+    }));
+    std::vector<int> seen;
+    volatile LONG done = 0;
+    std::thread change([&] {
+        m_bus->FireEvent(m_nLanChanged, NewEventArgString(Z(L"Russian")), nullptr, true);
+        InterlockedExchange(&done, 1);
+    });
+    while (!done)
+    {
+        CPopupMenu menu;
+        m_pm->GetStatusMenuInfo(0, 0, &menu);
+        seen.push_back(menu.m_items.GetCount());
+    }
+    change.join();
+    ASSERT_FALSE(seen.empty());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(seen[i] == 0 || seen[i] == 17) << "read " << i << " saw " << seen[i] << " items";
+    CPopupMenu after;
+    m_pm->GetStatusMenuInfo(0, 0, &after);
+    EXPECT_EQ(17, after.m_items.GetCount());
+    EXPECT_EQ(L"Slow", Wide(after.m_title));
 }
 
 } // namespace
