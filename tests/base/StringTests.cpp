@@ -235,3 +235,26 @@ TEST(ZavString, Base64)
     for (auto& c : decode)
         EXPECT_EQ(c.expected, W(S(c.text).GetBase64DecodedString())) << testing::PrintToString(std::wstring(c.text));
 }
+
+// Several threads whose decodes are the first of the process all get the bytes: the
+// decoding table is never seen half built. CTest also runs this alone in a fresh process,
+// where these really are the first decodes.
+TEST(Base64FirstUse, ConcurrentFirstDecodesAllSucceed)
+{
+    const int kThreads = 8;
+    volatile long go = 0;
+    std::vector<std::wstring> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&results, &go, t] {
+            while (!go)
+            {
+            }
+            results[t] = W(S(L"YWJjZGVmZ2hpams=").GetBase64DecodedString());
+        });
+    go = 1;
+    for (auto& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(L"abcdefghijk", results[t]) << "thread " << t;
+}
