@@ -1022,4 +1022,24 @@ TEST_F(ProtocolsManagerTest, StatusListIsNeverReadHalfFilled)
     EXPECT_EQ(L"Slow", Wide(after.m_title));
 }
 
+// A qualified name that no "CL data" record could carry is refused with a clear result.
+TEST_F(ProtocolsManagerTest, QualifiedNamesOver255BytesAreRefused)
+{
+    struct { std::wstring name; bool accepted; } cases[] = {
+        {std::wstring(217, L'n'), true},      // 38 + 217 = 255 bytes
+        {std::wstring(218, L'n'), false},
+        {std::wstring(109, L'\x0416'), false}, // 38 + 218 bytes
+    };
+    for (const auto& c : cases)
+    {
+        unsigned int id = NewAccount(GUID_ProtoUvo, c.name.c_str());
+        CZavString qualified;
+        EXPECT_EQ(c.accepted, m_pm->QueryAccountName(id, qualified)) << c.name.size();
+        if (c.accepted)
+            EXPECT_EQ(L"{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}" + c.name, Wide(qualified));
+    }
+    CZavString none;
+    EXPECT_FALSE(m_pm->QueryAccountName(0x7FFFFFFF, none)); // no such account
+}
+
 } // namespace
