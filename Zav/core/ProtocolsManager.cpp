@@ -1379,14 +1379,12 @@ void CProtocolsManager::FireInitStatusInfo(bool synchronous)
     }
     CEventArg::AddRef(title, 1);
     CEventArg::AddRef(statuses, 1);
-    {
-        CZavLock lock(m_accountsLock);
-        DropPendingStatusInfo(); // an older filling that never ended is superseded
-        m_pPendingTitle = title;
-        m_pPendingStatuses = statuses;
-    }
+    // Only once the deliveries hold their references may a count of one mean "filled".
     Fire(EvInitStatusInfo, title, statuses, synchronous);
     CZavLock lock(m_accountsLock);
+    DropPendingStatusInfo(); // an older filling that never ended is superseded
+    m_pPendingTitle = title;
+    m_pPendingStatuses = statuses;
     AdoptStatusInfo();
 }
 
