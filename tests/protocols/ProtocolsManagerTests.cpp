@@ -885,9 +885,8 @@ TEST_F(ProtocolsManagerTest, LateAnswersNeverReachTheCallersRecords)
         else
             Plugin().delayRequest(c.request, kLateMs);
         long answeredBefore = Plugin().answered();
-        DWORD start = GetTickCount();
         EXPECT_TRUE(c.reportsTimeOut()) << Narrow(c.request);
-        EXPECT_LT(GetTickCount() - start, kLateMs) << Narrow(c.request); // it did not wait for the answer
+        EXPECT_EQ(answeredBefore, Plugin().answered()) << Narrow(c.request); // back before the answer
         Plugin().setDelay(0);
         Plugin().delayRequest(nullptr, 0);
         // The late handler runs to its end, and what it made goes with its argument.
