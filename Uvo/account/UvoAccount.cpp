@@ -75,7 +75,6 @@ public:
 protected:
     bool WriteFrame(CWireWriter& out) override
     {
-        WriteFlapHeader(out);
         WriteSnacHeader(out);
         if (m_length)
             out.Bytes(m_body, m_length);
