@@ -332,9 +332,10 @@ void CUvoAccount::OnMessageSnac(const CSnacPacket& header, const uint8_t* frame,
             return;
         CContactRecord* record = FindBuddy(typing.m_screenName);
         CContactListData* cl = ContactList();
-        // The contact list reads 0 while the contact types and 1 when it has finished.
+        // The packet's 0 is wire value 2, typing begun. The contact list reads 0 while the
+        // contact types and 1 when it has finished.
         if (record && record->m_contactHandle && cl)
-            cl->TypingNotification(record->m_contactHandle, typing.m_notification == 2 ? 0 : 1);
+            cl->TypingNotification(record->m_contactHandle, typing.m_notification == 0 ? 0 : 1);
         break;
     }
     default: break;
@@ -392,7 +393,8 @@ unsigned int CUvoAccount::OnTypingNotification(unsigned int contact, unsigned ch
     m_capabilities.ParseUserCapabilities(record->m_userInfo, caps);
     if (!m_capabilities.HasCapability(caps, CZavString(L"caTyping"), 16))
         return 0;
-    CTypingNotificationPacket packet(0, RandomId(), record->m_screenName, typing ? 2 : 0);
+    // The packet's 0 goes out as wire value 2 (begun), its 2 as 0 (finished).
+    CTypingNotificationPacket packet(0, RandomId(), record->m_screenName, typing ? 0 : 2);
     SendPacket(packet);
     return 0;
 }

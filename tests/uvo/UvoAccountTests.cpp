@@ -310,3 +310,261 @@ TEST_F(UvoAccountTest, KeepAliveOffLeavesADroppedAccountOffline)
 }
 
 } // namespace
+
+namespace
+{
+
+// Two accounts of this client with each other in their lists, and scripted peers whose
+// capabilities decide how a message goes out.
+const char kUtf8Relay[] = "\"caps\": [\"094613494C7F11D18222444553540000\", \"0946134E4C7F11D18222444553540000\", "
+                          "\"563FC8090B6F41BD9F79422609DFA2F3\"]";
+const char kRelayOnly[] = "\"caps\": [\"094613494C7F11D18222444553540000\"]";
+
+std::string PairScenario(const std::string& extra = std::string())
+{
+    std::string hex = kTestDigestHex;
+    return "{\"accounts\": {\"100001\": {\"password_md5\": \"" + hex +
+           "\", \"groups\": [{\"name\": \"Friends\", \"id\": 1, \"buddies\": [{\"name\": \"100002\", \"id\": 11}, "
+           "{\"name\": \"200001\", \"id\": 12}, {\"name\": \"200002\", \"id\": 13}, {\"name\": \"200003\", \"id\": "
+           "14}, {\"name\": \"100009\", \"id\": 15}, {\"name\": \"Aim Pal\", \"id\": 16}]}]}, \"100002\": "
+           "{\"password_md5\": \"" +
+           hex +
+           "\", \"groups\": [{\"name\": \"Mates\", \"id\": 1, \"buddies\": [{\"name\": \"100001\", \"id\": 5}]}]}}, "
+           "\"users\": {\"200001\": {\"status\": 0, \"dc_version\": 8, " +
+           kUtf8Relay + "}, \"200002\": {\"status\": 0, \"dc_version\": 8, " + kRelayOnly +
+           "}, \"200003\": {\"status\": 0, \"dc_version\": 7, " + kUtf8Relay + "}, \"aimpal\": {\"status\": 0, " +
+           kUtf8Relay + "}}" + (extra.empty() ? "" : ", " + extra) + "}";
+}
+
+struct MessageEvent
+{
+    long channel;
+    std::string to, text;
+};
+
+// The server's record of the messages it relayed.
+std::vector<MessageEvent> RelayedMessages(COscarControl& control, int id)
+{
+    std::string reply = control.Call("{\"cmd\": \"log\", \"id\": " + std::to_string(id) + "}");
+    std::vector<MessageEvent> out;
+    size_t begin = reply.find("\"entries\": [");
+    for (size_t at = begin == std::string::npos ? begin : reply.find('{', begin); at != std::string::npos;)
+    {
+        size_t next = reply.find("}, {", at + 1);
+        std::string entry = reply.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
+        at = next == std::string::npos ? next : next + 3;
+        if (Field(entry, "ev") != "message")
+            continue;
+        out.push_back(MessageEvent{strtol(Field(entry, "channel").c_str(), nullptr, 10), Field(entry, "to"),
+                                   Field(entry, "text")});
+    }
+    return out;
+}
+
+// json.dumps writes non-ASCII as \uXXXX.
+std::string JsonEscaped(const std::wstring& text)
+{
+    std::string out;
+    for (wchar_t c : text)
+    {
+        if (c < 128)
+            out += static_cast<char>(c);
+        else
+        {
+            char u[8];
+            snprintf(u, sizeof u, "\\u%04x", static_cast<unsigned int>(c));
+            out += u;
+        }
+    }
+    return out;
+}
+
+class UvoPairTest : public UvoAccountTest
+{
+protected:
+    void BothOnline(const std::string& extra = std::string())
+    {
+        Begin(PairScenario(extra), {"100001", "100002"});
+        Online(0);
+        Online(1);
+        m_a = Account(0);
+        m_b = Account(1);
+        m_bAtA = m_program->FindContact(m_a, L"100002");
+        m_aAtB = m_program->FindContact(m_b, L"100001");
+        ASSERT_NE(0u, m_bAtA);
+        ASSERT_NE(0u, m_aAtB);
+        // Each sees the other online.
+        auto online = [](const ProbeEvent& e, const void*) { return e.status >= 2; };
+        ASSERT_TRUE(m_program->m_probe->WaitFor(L"Contact status changed", m_bAtA, online, nullptr, 5000));
+        ASSERT_TRUE(m_program->m_probe->WaitFor(L"Contact status changed", m_aAtB, online, nullptr, 5000));
+    }
+
+    void Send(unsigned int account, unsigned int contact, const std::wstring& text, unsigned int id)
+    {
+        CMessageRecord m;
+        m.m_nContact = contact;
+        m.m_nMessageId = id;
+        m.m_sText = CZavString(text.c_str());
+        m_program->m_pm->SendMessage(account, &m, false);
+    }
+
+    unsigned int m_a = 0, m_b = 0, m_bAtA = 0, m_aAtB = 0;
+};
+
+struct SendCase
+{
+    const wchar_t* contact;
+    long channel;
+    const wchar_t* text;
+    bool acked;
+};
+
+TEST_F(UvoPairTest, SendingChoosesChannelAndEncodingByThePeersCapabilities)
+{
+    BothOnline();
+    const SendCase cases[] = {
+        {L"100002", 2, L"\x041F\x0440\x0438\x0432\x0435\x0442 \x2603 utf-8", true}, // this client: channel 2, UTF-8
+        {L"200001", 2, L"\x041F\x0440\x0438\x0432\x0435\x0442 \x2603", true},       // UTF-8 and relay, version 8
+        {L"200002", 2, L"\x041F\x0440\x0438\x0432\x0435\x0442 cp1251", true},       // relay only: CP1251
+        {L"200003", 1, L"\x041F\x0440\x0438\x0432\x0435\x0442 \x2603 ucs2", false}, // version 7: channel 1
+        {L"Aim Pal", 1, L"AIM \x2603", false},                                      // AIM name: UCS-2
+        {L"100009", 1, L"offline contact", false},                                  // offline: 8-bit
+    };
+    unsigned int id = 500;
+    for (const SendCase& c : cases)
+    {
+        SCOPED_TRACE(Narrow(std::wstring(c.contact)));
+        unsigned int contact = m_program->FindContact(m_a, c.contact);
+        ASSERT_NE(0u, contact);
+        ++id;
+        Send(m_a, contact, c.text, id);
+        std::vector<MessageEvent> relayed;
+        DWORD start = GetTickCount();
+        do
+        {
+            relayed = RelayedMessages(m_control, m_server);
+            if (!relayed.empty() && relayed.back().text == JsonEscaped(c.text))
+                break;
+            Sleep(30);
+        } while (GetTickCount() - start < 3000);
+        ASSERT_FALSE(relayed.empty());
+        EXPECT_EQ(c.channel, relayed.back().channel);
+        EXPECT_EQ(JsonEscaped(c.text), relayed.back().text);
+        struct Want
+        {
+            unsigned int id;
+        } want{id};
+        bool acked = m_program->m_probe->WaitFor(
+            L"Message ack received", contact,
+            [](const ProbeEvent& e, const void* w) { return e.arg2 == static_cast<const Want*>(w)->id; }, &want,
+            c.acked ? 3000 : 300);
+        EXPECT_EQ(c.acked, acked);
+    }
+    // The other account got its message with the text intact.
+    std::vector<ProbeEvent> got = m_program->m_probe->Named(L"Message received", m_aAtB);
+    ASSERT_EQ(1u, got.size());
+    EXPECT_EQ(std::wstring(cases[0].text), got[0].text);
+    EXPECT_EQ(0u, got[0].kind);
+}
+
+struct IncomingCase
+{
+    int channel;
+    const char* charset;
+    const wchar_t* text;
+};
+
+TEST_F(UvoPairTest, ReceivesChannelOneTwoAndFourInTheirEncodings)
+{
+    BothOnline();
+    const IncomingCase cases[] = {
+        {1, "ucs2", L"\x0434\x0430 ucs2 \x2603"}, {1, "ascii", L"plain ascii"}, {2, "utf8", L"utf8 \x0436\x2603"},
+        {2, "cp1251", L"\x0436\x0443\x043A cp1251"}, {4, "cp1251", L"\x0442\x0438\x043F 4"}};
+    unsigned int peer = m_program->FindContact(m_a, L"200001");
+    size_t seen = 0;
+    for (const IncomingCase& c : cases)
+    {
+        SCOPED_TRACE(c.channel);
+        std::string reply = Command("{\"cmd\": \"message\", \"from\": \"200001\", \"to\": \"100001\", \"channel\": " +
+                                    std::to_string(c.channel) + ", \"charset\": \"" + c.charset + "\", \"text\": \"" +
+                                    JsonEscaped(c.text) + "\"}");
+        ASSERT_NE(std::string::npos, reply.find("\"ok\": true")) << reply;
+        ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", peer, ++seen, 3000));
+        EXPECT_EQ(std::wstring(c.text), m_program->m_probe->Named(L"Message received", peer).back().text);
+    }
+    // Only the channel-2 messages were acknowledged, each with its own sequence.
+    std::vector<FrameSeen> frames = Frames(m_control, m_server);
+    size_t acks = 0;
+    for (const FrameSeen& f : frames)
+        if (f.dir == "in" && f.what == "04,0B" && f.user == "100001")
+            ++acks;
+    EXPECT_EQ(2u, acks);
+}
+
+TEST_F(UvoPairTest, TypingGoesBothWaysWithTheWireAndBusValues)
+{
+    BothOnline();
+    // Outgoing: begun goes out as 2 and reaches the other account as 0 (typing).
+    m_program->m_pm->TypingNotification(m_a, m_bAtA, 1);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Typing notification", m_aAtB, 1, 3000));
+    EXPECT_EQ(0u, m_program->m_probe->Named(L"Typing notification", m_aAtB)[0].arg2);
+    std::string wire;
+    for (const FrameSeen& f : Frames(m_control, m_server))
+        if (f.dir == "in" && f.what == "04,14" && f.user == "100001")
+            wire = f.hex.substr(f.hex.size() - 4);
+    EXPECT_EQ("0002", wire);
+    // A "finished" right after is held back (within 3 seconds of the last one).
+    m_program->m_pm->TypingNotification(m_a, m_bAtA, 0);
+    Sleep(400);
+    EXPECT_EQ(1u, m_program->m_probe->Named(L"Typing notification", m_aAtB).size());
+    // Incoming, by wire value: 2 begun -> 0, 0 finished -> 1.
+    unsigned int peer = m_program->FindContact(m_a, L"200001");
+    const struct
+    {
+        int wire;
+        unsigned int bus;
+    } cases[] = {{2, 0}, {0, 1}};
+    size_t n = 0;
+    for (const auto& c : cases)
+    {
+        Command("{\"cmd\": \"typing\", \"from\": \"200001\", \"to\": \"100001\", \"type\": " + std::to_string(c.wire) +
+                "}");
+        ASSERT_TRUE(m_program->m_probe->WaitCount(L"Typing notification", peer, ++n, 3000)) << c.wire;
+        EXPECT_EQ(c.bus, m_program->m_probe->Named(L"Typing notification", peer).back().arg2) << c.wire;
+    }
+}
+
+TEST_F(UvoPairTest, EachSeesTheOthersStatusChange)
+{
+    BothOnline();
+    // Invisible shows as offline to a watcher outside the visible list.
+    const struct
+    {
+        unsigned int status;
+        unsigned int seen;
+    } cases[] = {{11, 11}, {12, 12}, {13, 13}, {14, 14}, {5, 5}, {10, 10}, {2, 2}, {3, 0}, {2, 2}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.status);
+        m_program->m_probe->Clear();
+        m_program->m_pm->SetStatus(m_a, c.status);
+        ASSERT_TRUE(m_program->m_probe->WaitStatus(m_a, c.status, 3000));
+        struct W
+        {
+            unsigned int s;
+        } w{c.seen};
+        EXPECT_TRUE(m_program->m_probe->WaitFor(
+            L"Contact status changed", m_aAtB,
+            [](const ProbeEvent& e, const void* p) { return e.status == static_cast<const W*>(p)->s; }, &w, 3000));
+    }
+    // The privacy mode followed the status onto the server: Invisible made it 3.
+    m_program->m_pm->SetStatus(m_a, 3);
+    ASSERT_TRUE(m_program->m_probe->WaitStatus(m_a, 3, 3000));
+    Sleep(300);
+    std::string state = Command("{\"cmd\": \"state\"}");
+    size_t at = state.find("\"100001\": {\"status\"");
+    ASSERT_NE(std::string::npos, at) << state;
+    EXPECT_EQ(3, JsonNumber(state.substr(at), "privacy")) << state.substr(at, 200);
+}
+
+} // namespace
