@@ -554,6 +554,43 @@ unsigned int CUvoAccount::OnSearch(unsigned int mode)
     return 0;
 }
 
+void CUvoAccount::RequestDetails(unsigned int contact)
+{
+    uint32_t number = m_settings.m_accountName.Uint();
+    CContactListData* cl = ContactList();
+    if (contact)
+    {
+        CZavString name;
+        if (!cl || !cl->GetItemString(contact, Key(L"Account name"), name))
+            return;
+        number = name.Uint();
+    }
+    if (m_nStatus < 2 || number == 0)
+        return;
+    uint16_t metaSequence = static_cast<uint16_t>(CZavRand::Rand());
+    CIdEntry key = {metaSequence, 0};
+    while (m_pendingMeta.Find(key))
+        key.key = ++metaSequence;
+    key.value = contact;
+    m_pendingMeta.Insert(key);
+    CMetaFullInfoRequestPacket request(0, RandomId(), m_settings.m_accountName.Uint(), metaSequence, number);
+    SendPacket(request);
+}
+
+// The details pages are shown right after these answers; the details they show are
+// asked for here.
+unsigned int CUvoAccount::OnGetAccountDetailsDlgInfo(void*)
+{
+    RequestDetails(0);
+    return 0;
+}
+
+unsigned int CUvoAccount::OnGetContactDetailsDlgInfo(unsigned int contact, void*)
+{
+    RequestDetails(contact);
+    return 0;
+}
+
 void CUvoAccount::DeleteOfflineMessages()
 {
     CMetaRequestPacket request(0, 0x00020002, 0, m_settings.m_accountName.Uint(),

@@ -568,3 +568,160 @@ TEST_F(UvoPairTest, EachSeesTheOthersStatusChange)
 }
 
 } // namespace
+
+namespace
+{
+
+std::string OfflineScenario()
+{
+    return PairScenario().insert(PairScenario().find("\"groups\""),
+                                 "\"offline\": [{\"from\": \"100002\", \"text\": \"first\", \"time\": 1700000000}, "
+                                 "{\"from\": \"300001\", \"text\": \"buy now\", \"time\": 1700000030}, "
+                                 "{\"from\": \"100002\", \"text\": \"second\", \"time\": 1700000060}, "
+                                 "{\"from\": \"100002\", \"text\": \"third\", \"time\": 1700000090}], ");
+}
+
+long StoredOffline(COscarControl& control, int id)
+{
+    std::string state = control.Call("{\"cmd\": \"state\", \"id\": " + std::to_string(id) + "}");
+    size_t at = state.find("\"100001\": {\"status\"");
+    if (at == std::string::npos)
+        return -1;
+    size_t list = state.find("\"offline\": [", at);
+    if (list == std::string::npos)
+        return -1;
+    size_t end = state.find(']', list);
+    std::string items = state.substr(list, end - list);
+    long n = 0;
+    for (size_t p = items.find("\"text\""); p != std::string::npos; p = items.find("\"text\"", p + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(UvoPairTest, OfflineMessagesArriveInOrderOnceAndAreDeletedAfter)
+{
+    Begin(OfflineScenario(), {"100001"});
+    Online(0);
+    unsigned int a = Account(0);
+    unsigned int b = m_program->FindContact(a, L"100002");
+    ASSERT_NE(0u, b);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", b, 3, 5000));
+    Sleep(300);
+    std::vector<ProbeEvent> got = m_program->m_probe->Named(L"Message received", b);
+    ASSERT_EQ(3u, got.size());
+    const wchar_t* const want[] = {L"first", L"second", L"third"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(std::wstring(want[i]), got[i].text);
+        EXPECT_EQ(static_cast<unsigned int>(CMessageRecord::KIND_OFFLINE), got[i].kind);
+    }
+    // The stranger's message took the not-in-list road: asked about, refused, no contact made.
+    EXPECT_EQ(1u, m_program->m_probe->Named(L"Message from NIL received").size());
+    EXPECT_EQ(0u, m_program->FindContact(a, L"300001"));
+    // Deleted on the server once, after they were handed over.
+    EXPECT_EQ(0, StoredOffline(m_control, m_server));
+    std::vector<std::string> sent = ClientFrames(m_control, m_server, "bos");
+    EXPECT_EQ(2u, CountOf(sent, "15,02")) << "the request and the delete";
+}
+
+TEST_F(UvoAccountTest, OfflineMessagesStayOnTheServerWhenNothingTookThem)
+{
+    delete m_program;
+    m_program = new CUvoProgram(false); // no contact-list service
+    Begin(OfflineScenario(), {"100001"});
+    Online(0);
+    Sleep(800);
+    EXPECT_EQ(4, StoredOffline(m_control, m_server));
+}
+
+TEST_F(UvoPairTest, SendersOutsideTheListAreCapped)
+{
+    BothOnline();
+    SetLimits limits = reinterpret_cast<SetLimits>(GetProcAddress(GetModuleHandleW(L"Uvo.dll"), "UvoSetLimits"));
+    limits(0, 0, 3);
+    const int kSenders = 6;
+    for (int i = 0; i < kSenders; ++i)
+    {
+        std::string from = std::to_string(400001 + i);
+        Command("{\"cmd\": \"message\", \"from\": \"" + from +
+                "\", \"to\": \"100001\", \"channel\": 1, \"charset\": \"ascii\", \"text\": \"spam " + from + "\"}");
+        ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message from NIL received", 0, static_cast<size_t>(i + 1), 3000));
+    }
+    std::vector<ProbeEvent> asked = m_program->m_probe->Named(L"Message from NIL received");
+    ASSERT_EQ(static_cast<size_t>(kSenders), asked.size());
+    // The oldest records went with their not-in-list contacts; the newest three stay.
+    for (int i = 0; i < kSenders; ++i)
+        EXPECT_EQ(i >= kSenders - 3, m_program->m_cl->IsNotInListContact(asked[i].arg1)) << i;
+    limits(0, 0, 200);
+}
+
+TEST_F(UvoPairTest, DetailsInSeveralPartsGiveOneEventAndTheirKeys)
+{
+    std::string scenario = PairScenario();
+    scenario.insert(scenario.find("\"dc_version\": 8, " + std::string(kUtf8Relay)),
+                    "\"details\": {\"nick\": \"Peer\", \"first\": \"Pat\", \"last\": \"Ward\", \"email\": "
+                    "\"pat@example.org\", \"city\": \"Tver\", \"age\": 33, \"about\": \"hello there\"}, ");
+    scenario.insert(scenario.find("\"groups\""), "\"details\": {\"nick\": \"Me\", \"first\": \"Ann\"}, ");
+    Begin(scenario, {"100001"});
+    Online(0);
+    unsigned int a = Account(0);
+    unsigned int peer = m_program->FindContact(a, L"200001");
+    ASSERT_NE(0u, peer);
+    m_program->m_pm->GetContactDetailsDlgInfo(a, peer, nullptr);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact details received", a, 1, 3000));
+    Sleep(300);
+    std::vector<ProbeEvent> events = m_program->m_probe->Named(L"Contact details received", a);
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ(peer, events[0].arg2);
+    const struct
+    {
+        const wchar_t* key;
+        const wchar_t* value;
+    } keys[] = {{L"Uvo: nick name", L"Peer"}, {L"Uvo: first name", L"Pat"},     {L"Uvo: last name", L"Ward"},
+                {L"Uvo: e-mail", L"pat@example.org"}, {L"Uvo: home city", L"Tver"}, {L"Uvo: about", L"hello there"}};
+    for (const auto& k : keys)
+        EXPECT_EQ(std::wstring(k.value), m_program->ItemString(peer, k.key)) << Narrow(std::wstring(k.key));
+    unsigned short age = 0;
+    m_program->m_cl->GetItemWord(peer, CZavString(L"Uvo: age"), &age);
+    EXPECT_EQ(33, age);
+    // Named by its number so far: it takes the nick, here and on the server.
+    EXPECT_EQ(L"Peer", m_program->ItemString(peer, L"CL Alias"));
+    bool renamed = false;
+    for (const FrameSeen& f : Frames(m_control, m_server))
+        renamed = renamed || (f.dir == "in" && f.what == "13,09" && f.hex.find("01310004" "50656572") != std::string::npos);
+    EXPECT_TRUE(renamed) << "the server item did not get the alias";
+
+    // The account's own details go to the account, with their own event.
+    m_program->m_pm->GetAccountDetailsDlgInfo(a, nullptr);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Details received", a, 1, 3000));
+    CZavString nick;
+    EXPECT_TRUE(m_program->m_pm->GetAccountString(a, CZavString(L"Uvo: nick name"), nick));
+    EXPECT_EQ("Me", Narrow(nick));
+    EXPECT_EQ(1u, m_program->m_probe->Named(L"Contact details received", a).size());
+}
+
+TEST_F(UvoPairTest, SearchResultsArriveAndTheLastEndsTheSearch)
+{
+    BothOnline();
+    // By details with nothing filled in: the server answers everybody with a number.
+    EXPECT_EQ(0u, m_program->m_pm->Search(m_a, 2));
+    ASSERT_TRUE(m_program->m_probe->WaitFor(
+        L"Search result", m_a, [](const ProbeEvent& e, const void*) { return !e.hasArg2; }, nullptr, 3000));
+    std::vector<ProbeEvent> results = m_program->m_probe->Named(L"Search result", m_a);
+    std::vector<std::wstring> uins;
+    for (const ProbeEvent& e : results)
+        if (e.hasArg2)
+        {
+            uins.push_back(e.text);
+            EXPECT_NE(0u, e.arg2) << Narrow(e.text); // the contact the dialog adds from
+        }
+    EXPECT_EQ((std::vector<std::wstring>{L"100001", L"100002", L"200001", L"200002", L"200003"}), uins);
+    EXPECT_FALSE(results.back().hasArg2);
+    // A search by number 0 sends nothing.
+    size_t before = CountOf(ClientFrames(m_control, m_server, "bos"), "15,02");
+    EXPECT_EQ(0u, m_program->m_pm->Search(m_a, 0));
+    Sleep(300);
+    EXPECT_EQ(before, CountOf(ClientFrames(m_control, m_server, "bos"), "15,02"));
+}
+
+} // namespace

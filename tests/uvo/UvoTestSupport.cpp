@@ -2,6 +2,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include "TempFolder.h"
+#include "PluginEventArgs.h"
+#include "UvoSearchRequest.h"
 
 using namespace Services;
 
@@ -173,7 +175,13 @@ unsigned int CProbe::OnEvent(const ZAV_GUID&, const CZavString& name, CEventArg*
         }
         else if (e.name == L"Contact status changed")
             e.status = static_cast<CEventArgContactStatusInfo*>(arg2)->m_info.m_nStatus;
-        else if (e.name != L"Search result")
+        else if (e.name == L"Search result")
+        {
+            CZavString uin(static_cast<CEventArgPayload<CSearchResultInfo>*>(arg2)->m_payload.m_sUin);
+            e.text = uin.c_str();
+            e.arg2 = static_cast<CEventArgPayload<CSearchResultInfo>*>(arg2)->m_payload.m_nContact;
+        }
+        else
             e.arg2 = static_cast<CEventArgInt*>(arg2)->m_nValue;
     }
     {
@@ -263,7 +271,7 @@ const wchar_t* const kListEvents[] = {L"Message received", L"Message ack receive
 
 } // namespace
 
-CUvoProgram::CUvoProgram()
+CUvoProgram::CUvoProgram(bool withContactList)
 {
     wchar_t temp[MAX_PATH];
     GetTempPathW(MAX_PATH, temp);
@@ -276,7 +284,8 @@ CUvoProgram::CUvoProgram()
     m_bus->RegisterEvent(GUID_Gui, CZavString(L"Lan changed"));
     m_store = new CSettingsStore(m_bus, CZavString((m_folder + L"settings.zav").c_str()));
     m_net = new CNetworkManager(m_bus);
-    m_cl = new CContactListData(m_bus);
+    if (withContactList)
+        m_cl = new CContactListData(m_bus);
     m_probe = new CProbe(m_bus);
     for (const wchar_t* name : kListEvents)
         m_probe->Subscribe(GUID_ContactList, name);

@@ -81,7 +81,7 @@ struct UvoAccountSpec
 class CUvoProgram
 {
 public:
-    CUvoProgram();
+    explicit CUvoProgram(bool withContactList = true);
     ~CUvoProgram();
     // Stores the accounts (all against the server's login port) and starts the manager.
     void Start(int loginPort, const std::vector<UvoAccountSpec>& accounts, bool keepAlive = true);
