@@ -725,3 +725,70 @@ TEST_F(UvoPairTest, SearchResultsArriveAndTheLastEndsTheSearch)
 }
 
 } // namespace
+
+namespace
+{
+
+// The value of one property of the first account record in "Accounts data".
+std::vector<unsigned char> SavedProperty(CUvoProgram& program, const std::string& key)
+{
+    std::vector<unsigned char> blob(1 << 16);
+    unsigned int size = static_cast<unsigned int>(blob.size());
+    if (!program.m_store->GetBlob(GUID_ProtocolsManager, CZavString(L"Accounts data"), blob.data(), &size))
+        return {};
+    blob.resize(size);
+    auto u32 = [&](size_t at) {
+        return blob[at] | (blob[at + 1] << 8) | (blob[at + 2] << 16) | (static_cast<unsigned int>(blob[at + 3]) << 24);
+    };
+    size_t at = 1 + blob[0];
+    size_t end = at + 4 + u32(at);
+    for (at += 4; at < end && at < blob.size();)
+    {
+        std::string name(blob.begin() + at + 1, blob.begin() + at + 1 + blob[at]);
+        size_t data = at + 1 + blob[at] + 4;
+        unsigned int n = u32(at + 1 + blob[at]);
+        if (name == key)
+            return std::vector<unsigned char>(blob.begin() + data, blob.begin() + data + n);
+        at = data + n;
+    }
+    return {};
+}
+
+TEST_F(UvoAccountTest, DestroyWritesTheListCacheAndAProtectedPassword)
+{
+    Begin(Scenario(), {"100001"});
+    Online(0);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
+    m_program->Stop();
+
+    std::vector<unsigned char> password = SavedProperty(*m_program, "Account password");
+    ASSERT_GT(password.size(), 16u);
+    EXPECT_EQ(password.end(), std::search(password.begin(), password.end(), kTestDigest, kTestDigest + 16));
+
+    // "CL data": format byte, count, then each item as the roster had it.
+    std::vector<unsigned char> cache = SavedProperty(*m_program, "CL data");
+    ASSERT_GE(cache.size(), 3u);
+    EXPECT_EQ(0, cache[0]);
+    size_t count = (cache[1] << 8) | cache[2];
+    std::vector<std::string> names;
+    size_t at = 3;
+    bool aliasKept = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        ASSERT_LE(at + 10, cache.size());
+        size_t n = (cache[at] << 8) | cache[at + 1];
+        std::string name(cache.begin() + at + 2, cache.begin() + at + 2 + n);
+        size_t t = (cache[at + 8 + n] << 8) | cache[at + 9 + n];
+        std::string tlvs(cache.begin() + at + 10 + n, cache.begin() + at + 10 + n + t);
+        if (name == "100002")
+            aliasKept = aliasKept || tlvs.find(std::string("\x01\x31\x00\x03" "Bob", 7)) != std::string::npos;
+        names.push_back(name);
+        at += 10 + n + t;
+    }
+    EXPECT_EQ(cache.size(), at) << "nothing after the last item";
+    for (const char* want : {"Friends", "Work", "100002", "100003", "200001"})
+        EXPECT_NE(names.end(), std::find(names.begin(), names.end(), want)) << want;
+    EXPECT_TRUE(aliasKept);
+}
+
+} // namespace
