@@ -13,6 +13,7 @@
 #include "MetaPackets.h"
 #include "Wire.h"
 #include "UvoTexts.h"
+#include "ClientDetector.h"
 
 using namespace Services;
 
@@ -193,6 +194,13 @@ void CUvoAccount::GetContactStatusInfo(unsigned int contact, CContactStatusInfo&
             CImageStack xs(1);
             xs.Add(UvoImage(index + 21));
             info.m_statusIcons.Add(xs);
+        }
+        int client = m_settings.m_showClientIcons ? UvoClientDetector().Identify(m_capabilities, record->m_userInfo) : -1;
+        if (client >= 0 && UvoClientDetector()[client].m_picture >= 0)
+        {
+            CImageStack picture(1);
+            picture.Add(static_cast<unsigned int>(UvoClientDetector()[client].m_picture));
+            info.m_statusIcons.Add(picture);
         }
     }
     const unsigned int marks[4] = {inVisible ? 62u : 0u, inInvisible ? 63u : 0u, inIgnore ? 64u : 0u,
