@@ -57,6 +57,11 @@ int32_t ClientPicture(const CZavString& file, void* bus)
     return core ? static_cast<int32_t>(core->AddImage(GUID_ProtoUvo, file)) : -1;
 }
 
+CZavString XStatusTitleKey(int index)
+{
+    return CZavString(index) + CZavString(L"X status nameX status desc");
+}
+
 bool BuiltInGetter(int id, CZavString& text)
 {
     return GetBuiltInText(id, text);
@@ -342,8 +347,10 @@ unsigned int CUvoAccount::OnCreateBefore()
     for (int i = 0; pm && i < m_xStatuses.GetCount(); ++i)
     {
         CZavString number(i), title, description;
-        pm->GetAccountString(m_nAccountId, number + CZavString(L"X status name"), title);
-        pm->GetAccountString(m_nAccountId, number + CZavString(L"X status desc"), description);
+        // The keys stored settings already use: the title under the number followed by
+        // both names, the description under the number alone.
+        pm->GetAccountString(m_nAccountId, XStatusTitleKey(i), title);
+        pm->GetAccountString(m_nAccountId, number, description);
         m_xStatuses.SetTexts(i, title, description);
     }
     LoadContactListCache();
@@ -368,8 +375,9 @@ unsigned int CUvoAccount::OnDestroy()
     {
         CZavString number(i), title, description;
         m_xStatuses.GetTexts(i, title, description);
-        pm->SetAccountString(m_nAccountId, number + CZavString(L"X status name"), &title);
-        pm->SetAccountString(m_nAccountId, number + CZavString(L"X status desc"), &description);
+        CZavString titleKey = XStatusTitleKey(i);
+        pm->SetAccountString(m_nAccountId, titleKey, &title);
+        pm->SetAccountString(m_nAccountId, number, &description);
     }
     SetXStatus(static_cast<uint8_t>(m_nXStatusIndex));
     SaveContactListCache();
@@ -710,10 +718,16 @@ void CUvoAccount::OnSnac(const uint8_t* frame, int size)
     }
 }
 
-unsigned int CUvoAccount::OnOtherEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg*, CEventArg*)
+unsigned int CUvoAccount::OnOtherEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg*)
 {
     if (sender == GUID_ProtoUvo && name == CZavString(L"Connect to BOS server"))
         ConnectToBos();
+    else if (sender == GUID_ProtoUvo && name == CZavString(L"Request x-status") && arg1)
+    {
+        CContactRecord* record = FindContactByHandle(static_cast<CEventArgInt*>(arg1)->m_nValue);
+        if (record)
+            RequestXStatus(*record);
+    }
     return 0;
 }
 
@@ -892,6 +906,12 @@ void CUvoAccount::OnLocationSnac(const CSnacPacket& header, const uint8_t*, int)
 {
     if (header.GetSubtype() != 0x03)
         return;
+    // A late answer must not replace the list that already announces the x-status.
+    if (m_bLoginCompleted && m_nXStatusIndex > 0)
+    {
+        ApplyXStatus(m_nXStatusIndex);
+        return;
+    }
     CSetCapabilitiesPacket capabilities(0, 4, m_settings.m_typingNotification, 1);
     SendPacket(capabilities);
 }

@@ -78,6 +78,7 @@ public:
     unsigned int OnRenameContact(unsigned int contact, CZavString name) override;
     unsigned int OnSendMessage(CMessageRecord message) override;
     unsigned int OnLangChange(CZavString language) override;
+    unsigned int OnInitMessageWindowMenu(unsigned int contact, CPopupMenu* menu) override;
     unsigned int OnSearch(unsigned int mode) override;
     unsigned int OnGetAccountDetailsDlgInfo(void* pages) override;
     unsigned int OnGetContactDetailsDlgInfo(unsigned int contact, void* pages) override;

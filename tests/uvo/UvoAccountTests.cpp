@@ -792,3 +792,56 @@ TEST_F(UvoAccountTest, DestroyWritesTheListCacheAndAProtectedPassword)
 }
 
 } // namespace
+
+#include "PopupMenuModel.h"
+
+namespace
+{
+
+std::vector<unsigned char> Utf8Bytes(const char* text)
+{
+    return std::vector<unsigned char>(text, text + strlen(text));
+}
+
+TEST_F(UvoPairTest, XStatusTextsAreAskedForAndAnswered)
+{
+    m_loginPort = m_control.Spawn(PairScenario(), &m_server);
+    ASSERT_GT(m_loginPort, 0);
+    // The first account has x-status 5 with its texts under the keys settings use.
+    UvoAccountSpec a{"100001",
+                     {{"X status", {5}}, {"4X status nameX status desc", Utf8Bytes("Beer time")}, {"4", Utf8Bytes("cheers")}}};
+    m_program->Start(m_loginPort, {a, UvoAccountSpec{"100002", {}}});
+    Online(0);
+    Online(1);
+    unsigned int b = Account(1);
+    unsigned int aAtB = m_program->FindContact(b, L"100001");
+    ASSERT_NE(0u, aAtB);
+    // The menu offers the request once the other account's x-status capability is known.
+    CPopupMenuItem* item = nullptr;
+    CPopupMenu menu;
+    DWORD start = GetTickCount();
+    do
+    {
+        menu = CPopupMenu();
+        m_program->m_pm->InitMessageWindowMenu(b, aAtB, &menu);
+        item = menu.m_items.GetCount() ? &menu.m_items[0] : nullptr;
+        if (!item)
+            Sleep(50);
+    } while (!item && GetTickCount() - start < 3000);
+    ASSERT_TRUE(item != nullptr) << "no \"Request x-status\" item";
+    EXPECT_EQ("Request x-status", Narrow(item->m_sText));
+    item->m_pCallback(aAtB, item->m_pContext);
+    ASSERT_TRUE(m_program->m_probe->WaitFor(
+        L"Message received", aAtB,
+        [](const ProbeEvent& e, const void*) { return e.kind == CMessageRecord::KIND_XSTATUS; }, nullptr, 3000));
+    std::wstring texts;
+    for (const ProbeEvent& e : m_program->m_probe->Named(L"Message received", aAtB))
+        texts += e.kind == CMessageRecord::KIND_XSTATUS ? e.text : std::wstring();
+    EXPECT_EQ(L"Beer time|cheers", texts);
+    // No menu item for a contact without an x-status.
+    CPopupMenu none;
+    m_program->m_pm->InitMessageWindowMenu(Account(0), m_program->FindContact(Account(0), L"100002"), &none);
+    EXPECT_EQ(0, none.m_items.GetCount());
+}
+
+} // namespace
