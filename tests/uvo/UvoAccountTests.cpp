@@ -12,6 +12,8 @@ struct FrameSeen
 {
     std::string dir, leg, user, what; // what: "01,17" for a SNAC, "ch1" for a bare frame
     std::string hex;
+    long seq = -1;
+    long conn = -1;
 };
 
 std::string Field(const std::string& entry, const char* key)
@@ -50,6 +52,8 @@ std::vector<FrameSeen> Frames(COscarControl& control, int id)
         if (f.what.empty())
             f.what = "ch" + Field(entry, "ch");
         f.hex = Field(entry, "hex");
+        f.seq = strtol(Field(entry, "seq").c_str(), nullptr, 10);
+        f.conn = strtol(Field(entry, "conn").c_str(), nullptr, 10);
         out.push_back(f);
     }
     return out;
@@ -842,6 +846,61 @@ TEST_F(UvoPairTest, XStatusTextsAreAskedForAndAnswered)
     CPopupMenu none;
     m_program->m_pm->InitMessageWindowMenu(Account(0), m_program->FindContact(Account(0), L"100002"), &none);
     EXPECT_EQ(0, none.m_items.GetCount());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(UvoPairTest, NamesWithCapitalsAndSpacesMatchTheServersSpelling)
+{
+    BothOnline();
+    unsigned int pal = m_program->FindContact(m_a, L"Aim Pal");
+    ASSERT_NE(0u, pal);
+    // The server names it "aimpal" in presence and messages.
+    EXPECT_TRUE(m_program->m_probe->WaitFor(
+        L"Contact status changed", pal, [](const ProbeEvent& e, const void*) { return e.status == 2; }, nullptr, 3000));
+    Command("{\"cmd\": \"message\", \"from\": \"aimpal\", \"to\": \"100001\", \"channel\": 1, \"charset\": "
+            "\"ucs2\", \"text\": \"hi from aim\"}");
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", pal, 1, 3000));
+    EXPECT_EQ(L"hi from aim", m_program->m_probe->Named(L"Message received", pal)[0].text);
+    EXPECT_TRUE(m_program->m_probe->Named(L"Message from NIL received").empty());
+}
+
+TEST_F(UvoPairTest, KeepAliveAndMessagesShareOneSequence)
+{
+    BothOnline();
+    SetLimits limits = reinterpret_cast<SetLimits>(GetProcAddress(GetModuleHandleW(L"Uvo.dll"), "UvoSetLimits"));
+    // A fresh sign-on with a keep-alive every 20 ms, then messages sent meanwhile.
+    limits(0, 20, 0);
+    m_program->m_pm->SetStatus(m_a, 0);
+    ASSERT_TRUE(m_program->m_probe->WaitStatus(m_a, 0, 3000));
+    m_program->m_probe->Clear();
+    Online(0);
+    for (int i = 0; i < 40; ++i)
+        Send(m_a, m_bAtA, L"burst " + std::to_wstring(i), 900 + i);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", m_aAtB, 40, 5000));
+    Sleep(200);
+    limits(0, 120000, 0);
+    // On the last BOS connection of the account every frame took the next number.
+    std::vector<FrameSeen> frames = Frames(m_control, m_server);
+    long conn = -1;
+    for (const FrameSeen& f : frames)
+        if (f.dir == "in" && f.leg == "bos" && f.user == "100001")
+            conn = f.conn;
+    std::vector<long> seqs;
+    size_t keepAlives = 0;
+    for (const FrameSeen& f : frames)
+        if (f.dir == "in" && f.conn == conn)
+        {
+            seqs.push_back(f.seq);
+            keepAlives += f.what == "ch5";
+        }
+    EXPECT_GT(keepAlives, 0u);
+    ASSERT_GT(seqs.size(), 40u);
+    for (size_t i = 1; i < seqs.size(); ++i)
+        EXPECT_EQ((seqs[i - 1] + 1) % 0x8001, seqs[i]) << "frame " << i;
 }
 
 } // namespace
