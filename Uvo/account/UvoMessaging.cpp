@@ -279,7 +279,9 @@ void CUvoAccount::OnMessageSnac(const CSnacPacket& header, const uint8_t* frame,
         if (!message.Unpack(frame, size))
             return;
         CZavString text = message.GetText();
-        bool xtraz = text.GetLength() == 0 && message.m_msgChannel == 2 && message.IsXtrazRequest();
+        // Asked for every channel-2 message: it also records the sequence that the
+        // acknowledgement repeats.
+        bool xtraz = message.m_msgChannel == 2 && message.IsXtrazRequest();
         if (text.GetLength() != 0)
         {
             unsigned int kind = CMessageRecord::KIND_NORMAL;

@@ -491,18 +491,28 @@ TEST_F(UvoPairTest, ReceivesChannelOneTwoAndFourInTheirEncodings)
         SCOPED_TRACE(c.channel);
         std::string reply = Command("{\"cmd\": \"message\", \"from\": \"200001\", \"to\": \"100001\", \"channel\": " +
                                     std::to_string(c.channel) + ", \"charset\": \"" + c.charset + "\", \"text\": \"" +
-                                    JsonEscaped(c.text) + "\"}");
+                                    JsonEscaped(c.text) + "\", \"seq\": " + std::to_string(70 + seen) + "}");
         ASSERT_NE(std::string::npos, reply.find("\"ok\": true")) << reply;
         ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", peer, ++seen, 3000));
         EXPECT_EQ(std::wstring(c.text), m_program->m_probe->Named(L"Message received", peer).back().text);
     }
     // Only the channel-2 messages were acknowledged, each with its own sequence.
     std::vector<FrameSeen> frames = Frames(m_control, m_server);
-    size_t acks = 0;
+    std::vector<std::string> acks;
     for (const FrameSeen& f : frames)
         if (f.dir == "in" && f.what == "04,0B" && f.user == "100001")
-            ++acks;
-    EXPECT_EQ(2u, acks);
+            acks.push_back(f.hex);
+    ASSERT_EQ(2u, acks.size());
+    // The channel-2 messages were the third and fourth (sequences 72 and 73); an ack
+    // carries its message's sequence in both of its sequence fields.
+    auto count = [](const std::string& hex, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = hex.find(what); at != std::string::npos; at = hex.find(what, at + 4))
+            n += at % 2 == 0;
+        return n;
+    };
+    EXPECT_GE(count(acks[0].substr(32), "0048"), 2u) << acks[0];
+    EXPECT_GE(count(acks[1].substr(32), "0049"), 2u) << acks[1];
 }
 
 TEST_F(UvoPairTest, TypingGoesBothWaysWithTheWireAndBusValues)
