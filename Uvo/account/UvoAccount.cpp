@@ -388,7 +388,10 @@ unsigned int CUvoAccount::OnDestroy()
         for (int i = UvoImageIds().GetCount() - 1; core && i >= 0; --i)
             core->ReleaseImage(UvoImageIds()[i]);
         UvoImageIds().RemoveAll();
-        UvoStatusList().RemoveAll();
+        {
+            CZavLock lock(UvoStatusListLock());
+            UvoStatusList().RemoveAll();
+        }
         SetUvoTextSource(nullptr);
         // Only with the last account: the others still show client icons.
         UvoClientDetector().Clear();
@@ -428,8 +431,8 @@ unsigned int CUvoAccount::OnLangChange(CZavString language)
     // One caption per status code, in code order.
     static const unsigned int kCaptions[15] = {14, 4, 15, 10, 9, 8, 7, 5, 1, 2, 11, 3, 12, 13, 6};
     static const unsigned int kIcons[15] = {0, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
-    CZavArray<CStatusInfo>& list = UvoStatusList();
-    list.RemoveAll();
+    // Built aside and put in place under the lock: other accounts read it on their threads.
+    CZavArray<CStatusInfo> list(15);
     for (unsigned int code = 0; code < 15; ++code)
     {
         CStatusInfo info;
@@ -442,12 +445,14 @@ unsigned int CUvoAccount::OnLangChange(CZavString language)
         info.m_images.Add(UvoImage(kIcons[code]));
         list.Add(info);
     }
-    RefreshStatusButtons();
+    CZavLock lock(UvoStatusListLock());
+    UvoStatusList() = list;
     return 0;
 }
 
 void CUvoAccount::GetStatusInfo(unsigned int status, CStatusInfo& info)
 {
+    CZavLock lock(UvoStatusListLock());
     CZavArray<CStatusInfo>& list = UvoStatusList();
     for (int i = 0; i < list.GetCount(); ++i)
     {
@@ -1055,6 +1060,12 @@ CZavArray<CStatusInfo>& UvoStatusList()
 {
     static CZavArray<CStatusInfo> s_list(15);
     return s_list;
+}
+
+CZavCriticalSection& UvoStatusListLock()
+{
+    static CZavCriticalSection s_lock;
+    return s_lock;
 }
 
 CZavArray<unsigned int>& UvoImageIds()

@@ -217,6 +217,7 @@ CUvoAccount* FindAccountById(unsigned int accountId);
 
 // The module-wide status list and image ids.
 CZavArray<CStatusInfo>& UvoStatusList();
+CZavCriticalSection& UvoStatusListLock(); // guards the status list
 CZavArray<unsigned int>& UvoImageIds();
 // The image id at a position of the icon table (beyond the list: its last id).
 unsigned int UvoImage(unsigned int position);

@@ -914,3 +914,51 @@ TEST_F(UvoPairTest, KeepAliveAndMessagesShareOneSequence)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(UvoAccountTest, StatusListAndButtonsAreThereFromCreation)
+{
+    Begin(Scenario(), {"100001"});
+    unsigned int account = Account(0);
+    // Captions in code order, the online image first from Invisible on (except Invisible for All).
+    const char* const captions[15] = {"Offline", "Connection", "Online", "Invisible", "Invisible for all",
+                                      "Free for chat", "Evil", "Depression", "@ Home", "@ Work",
+                                      "Lunch", "Away", "Not available", "Occupied", "Do not disturb"};
+    for (unsigned int code = 0; code < 15; ++code)
+    {
+        CStatusInfo info;
+        m_program->m_pm->GetStatusInfo(account, code, &info);
+        EXPECT_EQ(code, info.m_nStatus);
+        EXPECT_EQ(captions[code], Narrow(info.m_sText)) << code;
+        EXPECT_EQ(code == 3 || code >= 5 ? 2 : 1, info.m_images.GetCount()) << code;
+    }
+    // Status, x-status and privacy buttons, after the three are removed.
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Add status button", account, 3, 3000));
+    EXPECT_EQ(3u, m_program->m_probe->Named(L"Remove status button", account).size());
+}
+
+TEST_F(UvoPairTest, InvisibleForAllHidesFromEverybodyAndIsWrittenToTheServer)
+{
+    BothOnline();
+    m_program->m_probe->Clear();
+    m_program->m_pm->SetStatus(m_a, 4);
+    ASSERT_TRUE(m_program->m_probe->WaitStatus(m_a, 4, 3000));
+    EXPECT_TRUE(m_program->m_probe->WaitFor(
+        L"Contact status changed", m_aAtB, [](const ProbeEvent& e, const void*) { return e.status == 0; }, nullptr,
+        3000));
+    Sleep(200);
+    std::string state = Command("{\"cmd\": \"state\"}");
+    size_t at = state.find("\"100001\": {\"status\"");
+    ASSERT_NE(std::string::npos, at);
+    EXPECT_EQ(2, JsonNumber(state.substr(at), "privacy"));
+    // The server's confirmation (Invisible) does not move the account off Invisible for All.
+    Sleep(300);
+    EXPECT_EQ(4u, m_program->m_probe->Named(L"Status changed", m_a).back().status);
+    unsigned int status = 0;
+    m_program->m_pm->GetStatus(m_a, &status);
+    EXPECT_EQ(4u, status);
+}
+
+} // namespace
