@@ -962,3 +962,38 @@ TEST_F(UvoPairTest, InvisibleForAllHidesFromEverybodyAndIsWrittenToTheServer)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(UvoAccountTest, ServerCloseAndPauseWhileOnline)
+{
+    const struct
+    {
+        const char* command;
+        const wchar_t* warning;
+        bool reconnects;
+    } cases[] = {
+        {"{\"cmd\": \"close\", \"user\": \"100001\", \"reason\": 1}", L"Your account used on another computer", false},
+        {"{\"cmd\": \"close\", \"user\": \"100001\", \"reason\": 2}", L"Server error", false},
+        {"{\"cmd\": \"close\", \"user\": \"100001\", \"error\": 24}",
+         L"Rate limit exceeded (reservation). Please try to reconnect in a few minutes", true},
+        {"{\"cmd\": \"pause\", \"user\": \"100001\"}", L"Server pause", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        Fresh();
+        Begin(Scenario(), {"100001"});
+        Online(0);
+        unsigned int account = Account(0);
+        m_program->m_probe->Clear();
+        Command(c.command);
+        ASSERT_TRUE(m_program->m_probe->WaitCount(L"Warning", account, 1, 3000));
+        EXPECT_EQ(std::wstring(c.warning), m_program->m_probe->Named(L"Warning", account)[0].text);
+        ASSERT_TRUE(m_program->m_probe->WaitStatus(account, 0, 3000));
+        EXPECT_EQ(c.reconnects, m_program->m_probe->WaitStatus(account, 2, c.reconnects ? 5000 : 1200));
+    }
+}
+
+} // namespace
