@@ -297,6 +297,7 @@ CUvoAccount::CUvoAccount(CServicesManager* bus, unsigned int accountId, unsigned
 
 CUvoAccount::~CUvoAccount()
 {
+    DetachFromBus();
     // Normally gone after "Destroy"; an account destroyed without it stops its threads here.
     StopThread(m_pKeepAliveThread, m_pKeepAliveStop, 0xFFFFFFFF);
     StopThread(m_pReconnectThread, m_pReconnectStop, 1);
