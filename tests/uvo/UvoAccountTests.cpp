@@ -139,10 +139,11 @@ protected:
         m_program = new CUvoProgram();
     }
 
-    unsigned int Account(int index) { return m_program->AccountId(index); }
+    unsigned int Account(int index) { return m_program->m_pm ? m_program->AccountId(index) : 0; }
 
     void Online(int index, unsigned int status = 2)
     {
+        ASSERT_TRUE(m_program->m_pm != nullptr) << "the program did not start";
         m_program->m_pm->SetStatus(Account(index), status);
         ASSERT_TRUE(m_program->m_probe->WaitStatus(Account(index), status)) << "account " << index << " not online";
     }
@@ -994,6 +995,37 @@ TEST_F(UvoAccountTest, ServerCloseAndPauseWhileOnline)
         ASSERT_TRUE(m_program->m_probe->WaitStatus(account, 0, 3000));
         EXPECT_EQ(c.reconnects, m_program->m_probe->WaitStatus(account, 2, c.reconnects ? 5000 : 1200));
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(UvoAccountTest, TheListCacheIsReadBackAtTheNextStart)
+{
+    std::string scenario = Scenario();
+    const std::string carolItem = "{\"name\": \"100003\", \"id\": 21}";
+    scenario.replace(scenario.find(carolItem), carolItem.size(), "{\"name\": \"100003\", \"id\": 21, \"auth\": true}");
+    Begin(scenario, {"100001"});
+    Online(0);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
+    unsigned int carol = m_program->FindContact(Account(0), L"100003");
+    unsigned int bob = m_program->FindContact(Account(0), L"100002");
+    ASSERT_NE(0u, carol);
+    // Next start, offline: what the account knows of its list comes from "CL data" alone.
+    m_program->Restart();
+    ASSERT_EQ(1u, m_program->m_pm->GetAccountCount());
+    unsigned int account = Account(0);
+    // Without a record a contact gets no marks; the cached records bring them back: the
+    // visible-list mark and the cached item's authorization mark for one, the ignore-list
+    // mark for the other.
+    CContactStatusInfo info;
+    ASSERT_TRUE(m_program->m_pm->GetContactStatusInfo(account, carol, &info));
+    EXPECT_EQ(2, info.m_extraIcons.GetCount());
+    CContactStatusInfo other;
+    ASSERT_TRUE(m_program->m_pm->GetContactStatusInfo(account, bob, &other));
+    EXPECT_EQ(1, other.m_extraIcons.GetCount());
 }
 
 } // namespace
