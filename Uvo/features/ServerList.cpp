@@ -6,6 +6,7 @@
 #include "ProtocolsManager.h"
 #include "SsiPackets.h"
 #include "Wire.h"
+#include "UvoTexts.h"
 
 using namespace Services;
 
@@ -106,6 +107,54 @@ void CUvoAccount::RequestServerList()
 
 void CUvoAccount::OnSsiSnac(const CSnacPacket& header, const uint8_t* frame, int size)
 {
+    if (header.GetSubtype() == 0x19)
+    {
+        CAuthRequestPacket request;
+        if (!request.Unpack(frame, size))
+            return;
+        DeliverMessage(request.m_screenName, CMessageRecord::KIND_NORMAL, UvoImage(67),
+                       GetUvoText(38) + request.m_reason, CZavString());
+        CContactRecord* buddy = FindBuddy(request.m_screenName);
+        if (buddy)
+            buddy->m_flags |= 1; // an authorization request waits for an answer
+        return;
+    }
+    if (header.GetSubtype() == 0x1B)
+    {
+        CAuthReplyPacket reply;
+        if (!reply.Unpack(frame, size))
+            return;
+        CContactRecord* buddy = FindBuddy(reply.m_screenName);
+        if (!buddy)
+            return;
+        CZavString text = reply.m_screenName + CZavString(L"\n") + GetUvoText(reply.m_granted ? 36 : 37);
+        if (reply.m_granted)
+        {
+            for (int i = 0; i < buddy->m_itemChain.GetCount(); ++i)
+            {
+                if (buddy->m_itemChain[i].GetType() != 0x0066)
+                    continue;
+                buddy->m_itemChain.RemoveAt(i);
+                if (m_nStatus > 0)
+                {
+                    CSsiModifyItemPacket modify(0, RandomId(), buddy->m_screenName, buddy->m_groupId, buddy->m_itemId,
+                                                CContactRecord::kTypeBuddy, buddy->m_itemChain);
+                    SendPacket(modify);
+                }
+                break;
+            }
+        }
+        CContactListData* cl = ContactList();
+        if (cl && buddy->m_contactHandle)
+        {
+            CContactStatusInfo info;
+            GetContactStatusInfo(buddy->m_contactHandle, info);
+            cl->NotifyContactStatusChanged(buddy->m_contactHandle, info);
+        }
+        DeliverMessage(reply.m_screenName, CMessageRecord::KIND_NORMAL, UvoImage(reply.m_granted ? 71 : 72), text,
+                       CZavString());
+        return;
+    }
     if (header.GetSubtype() != 0x06)
         return;
     CSsiRosterPacket roster;

@@ -1029,3 +1029,59 @@ TEST_F(UvoAccountTest, TheListCacheIsReadBackAtTheNextStart)
 }
 
 } // namespace
+
+namespace
+{
+
+std::string Hex(const std::string& bytes)
+{
+    std::string out;
+    char two[3];
+    for (unsigned char c : bytes)
+    {
+        snprintf(two, sizeof two, "%02x", c);
+        out += two;
+    }
+    return out;
+}
+
+// A SNAC(13,xx) frame as the server would send it.
+std::string SsiFrame(uint16_t subtype, const std::string& body)
+{
+    std::string snac = std::string("\x00\x13\x00", 3) + static_cast<char>(subtype) + std::string(6, '\0') + body;
+    std::string head = "\x2a\x02";
+    head += std::string("\x12\x34", 2);
+    head += static_cast<char>(snac.size() >> 8);
+    head += static_cast<char>(snac.size() & 0xFF);
+    return Hex(head + snac);
+}
+
+TEST_F(UvoAccountTest, AuthorizationRequestsAndRepliesReachTheChat)
+{
+    std::string scenario = Scenario();
+    const std::string carolItem = "{\"name\": \"100003\", \"id\": 21}";
+    scenario.replace(scenario.find(carolItem), carolItem.size(), "{\"name\": \"100003\", \"id\": 21, \"auth\": true}");
+    Begin(scenario, {"100001"});
+    Online(0);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
+    unsigned int account = Account(0);
+    unsigned int carol = m_program->FindContact(account, L"100003");
+    // A request with its reason.
+    std::string request = std::string("\x06") + "100003" + std::string("\x00\x0a", 2) + "let me add" + std::string(2, '\0');
+    Command("{\"cmd\": \"raw\", \"user\": \"100001\", \"hex\": \"" + SsiFrame(0x19, request) + "\"}");
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", carol, 1, 3000));
+    EXPECT_EQ(L"Authorization request: let me add", m_program->m_probe->Named(L"Message received", carol)[0].text);
+    // A granted reply: the chat says so and the server item loses its mark.
+    std::string reply = std::string("\x06") + "100003" + "\x01" + std::string(4, '\0');
+    Command("{\"cmd\": \"raw\", \"user\": \"100001\", \"hex\": \"" + SsiFrame(0x1B, reply) + "\"}");
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", carol, 2, 3000));
+    EXPECT_EQ(L"100003\nAccepted your authorization", m_program->m_probe->Named(L"Message received", carol)[1].text);
+    bool modified = false;
+    for (int i = 0; i < 20 && !modified; ++i, Sleep(50))
+        for (const FrameSeen& f : Frames(m_control, m_server))
+            modified = modified || (f.dir == "in" && f.what == "13,09" && f.hex.find(Hex("100003")) != std::string::npos &&
+                                    f.hex.find("00660000") == std::string::npos);
+    EXPECT_TRUE(modified);
+}
+
+} // namespace
