@@ -22,7 +22,10 @@
 #include "ClientDetector.h"
 #include "MUI/ZavWMMUI_Controller.h"
 
+#include "UvoAccountUtil.h"
+
 using namespace Services;
+using namespace UvoAccountUtil;
 
 unsigned int CUvoAccount::s_nReconnectDelayMs = 10000;
 unsigned int CUvoAccount::s_nKeepAliveMs = 120000;
@@ -65,11 +68,6 @@ CZavString XStatusTitleKey(int index)
 bool BuiltInGetter(int id, CZavString& text)
 {
     return GetBuiltInText(id, text);
-}
-
-CZavString Key(const wchar_t* name)
-{
-    return CZavString(name);
 }
 
 // A SNAC whose body is a few fixed bytes.
@@ -121,11 +119,6 @@ private:
     uint8_t m_payload[16];
     int m_length;
 };
-
-uint32_t RandomId()
-{
-    return (static_cast<uint32_t>(CZavRand::Rand()) << 16) ^ static_cast<uint32_t>(CZavRand::Rand());
-}
 
 } // namespace
 
