@@ -219,6 +219,11 @@ void CAboutDlg::OnInitDialog()
     SetDlgItemTextW(m_hWnd, IDC_ABOUT_BUILD, build);
     CZavString about = BuildAboutText();
     SetDlgItemTextW(m_hWnd, IDC_ABOUT_TEXT, about.c_str());
+    // Once the dialog manager has focused the text (and selected it all), show it from its
+    // first line with nothing selected.
+    HWND text = GetDlgItem(IDC_ABOUT_TEXT);
+    PostMessageW(text, EM_SETSEL, 0, 0);
+    PostMessageW(text, EM_SCROLLCARET, 0, 0);
 }
 
 int CAboutDlg::GetSoftKeyCap(TSoftKey key, CZavString& caption)
@@ -244,7 +249,8 @@ HBRUSH CAboutDlg::OnCtlColor(HDC dc, HWND control)
         SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
         ::SetTextColor(dc, RGB(0x41, 0x41, 0x41));
         SetBkMode(dc, TRANSPARENT);
-        return GetBkBrush();
+        // Hollow: the product line spans the icon beside it, which must stay visible.
+        return static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
     }
     if (control == GetDlgItem(IDC_ABOUT_TEXT))
     {
@@ -465,6 +471,14 @@ public:
         SelectObject(dc, oldBrush);
         SelectObject(dc, oldPen);
         DeleteObject(pen);
+        if (index == GetSelectImage())
+        {
+            // The highlighted cell: a black and a white frame, visible on any colour.
+            RECT frame = cell;
+            FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+            InflateRect(&frame, -1, -1);
+            FrameRect(dc, &frame, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        }
     }
     HBRUSH GetBkBrush() override { return GetDialogBkBrush(); }
 

@@ -172,6 +172,7 @@ void CFileBrowserDlg::OnInitDialog()
 
     FillList();
     FillPathList();
+    Layout();
 
     HWND name = GetDlgItem(IDC_FB_NAME);
     if (m_nMode == EModeSave)
@@ -561,6 +562,47 @@ void CFileBrowserDlg::OnSoftKey(TSoftKey key)
         OnLeftKey();
     else
         ShowMenu();
+}
+
+void CFileBrowserDlg::OnWindowPosChanged(WINDOWPOS* pos)
+{
+    if (pos && !(pos->flags & SWP_NOSIZE))
+        Layout();
+}
+
+void CFileBrowserDlg::Layout()
+{
+    HWND path = GetDlgItem(IDC_FB_PATH), up = GetDlgItem(IDC_FB_UP), view = GetDlgItem(IDC_FB_LIST);
+    HWND name = GetDlgItem(IDC_FB_NAME), filter = GetDlgItem(IDC_FB_FILTER);
+    if (!path || !up || !view || !name || !filter)
+        return;
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    auto sizeOf = [this](HWND control) {
+        RECT rc;
+        GetWindowRect(control, &rc);
+        MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&rc), 2);
+        return rc;
+    };
+    RECT rcPath = sizeOf(path), rcUp = sizeOf(up), rcName = sizeOf(name), rcFilter = sizeOf(filter);
+    int gap = HIDPI_ScaleX(2);
+    int width = client.right - client.left;
+    int upWidth = rcUp.right - rcUp.left, upHeight = rcUp.bottom - rcUp.top;
+    int top = rcPath.top;
+    SetWindowPos(up, nullptr, width - gap - upWidth, rcUp.top, upWidth, upHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    // A drop-down list's window height includes its list; only the width changes.
+    SetWindowPos(path, nullptr, gap, top, width - 3 * gap - upWidth, rcPath.bottom - rcPath.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    RECT field;
+    SendMessageW(filter, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&field));
+    int rowHeight = rcName.bottom - rcName.top;
+    int filterWidth = rcFilter.right - rcFilter.left;
+    int rowTop = client.bottom - gap - rowHeight;
+    SetWindowPos(name, nullptr, gap, rowTop, width - 3 * gap - filterWidth, rowHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(filter, nullptr, width - gap - filterWidth, rowTop, filterWidth, rcFilter.bottom - rcFilter.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+    int listTop = (rcUp.bottom > rcPath.top + upHeight ? rcUp.bottom : rcPath.top + upHeight) + gap;
+    SetWindowPos(view, nullptr, gap, listTop, width - 2 * gap, rowTop - gap - listTop, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HBRUSH CFileBrowserDlg::GetBkBrush()

@@ -54,8 +54,11 @@ public:
     void OnSoftKey(TSoftKey key) override;
     HBRUSH GetBkBrush() override;
     COLORREF GetTextColor() override;
+    void OnWindowPosChanged(WINDOWPOS* pos) override;
 
 private:
+    // Stretches the list over the full-screen dialog; the other controls keep their sizes.
+    void Layout();
     void FillList();
     void FillPathList();
     void OnLeftKey();

@@ -149,6 +149,8 @@ void CTabbedDlg::SelectIndex(int index)
         tab->m_pPage->MoveAndResize(m_rcPage);
         tab->m_pPage->Show(1);
     }
+    if (m_hFocusButton)
+        SetWindowPos(m_hFocusButton, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     StopTabBlink(tab->m_nId);
     if (m_hFocusButton)
         SetFocus(m_hFocusButton);
@@ -487,7 +489,9 @@ LRESULT CALLBACK CTabbedDlg::FocusButtonProc(HWND hwnd, UINT message, WPARAM wPa
 void CTabbedDlg::OnInitDialog()
 {
     CZavWMUI_BigDlg::OnInitDialog();
-    m_hFocusButton = CreateWindowExW(0, L"BUTTON", L"FB", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | BS_NOTIFY,
+    // Under the pages: clipped by them and last in the stacking order.
+    m_hFocusButton = CreateWindowExW(0, L"BUTTON", L"FB",
+                                     WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | WS_CLIPSIBLINGS | BS_NOTIFY,
                                      0, 0, 50, 20, m_hWnd, nullptr, GetProgramInstance(), nullptr);
     if (m_hFocusButton)
     {

@@ -208,8 +208,33 @@ TEST(PaletteDlg, ReopeningHighlightsTheCellChosenLast)
     EXPECT_EQ(5, shownAgain);
 }
 
+namespace
+{
+int CALLBACK KeepLast(const LOGFONTW* font, const TEXTMETRICW*, DWORD, LPARAM param)
+{
+    std::wstring* last = reinterpret_cast<std::wstring*>(param);
+    if (font->lfFaceName[0] != L'@' && lstrcmpiW(font->lfFaceName, last->c_str()) > 0)
+        *last = font->lfFaceName;
+    return 1;
+}
+
+// An installed family that a sorted list shows last (so it is never the first by chance).
+std::wstring LastFamily()
+{
+    std::wstring last;
+    HDC dc = GetDC(nullptr);
+    LOGFONTW all = {};
+    all.lfCharSet = DEFAULT_CHARSET;
+    EnumFontFamiliesExW(dc, &all, KeepLast, reinterpret_cast<LPARAM>(&last), 0);
+    ReleaseDC(nullptr, dc);
+    return last;
+}
+} // namespace
+
 TEST(FontDlg, PicksTheNearestListedSizeAndTheFirstFamilyForAMissingFace)
 {
+    const std::wstring installed = LastFamily();
+    ASSERT_FALSE(installed.empty());
     struct TCase
     {
         const wchar_t* face;
@@ -217,7 +242,8 @@ TEST(FontDlg, PicksTheNearestListedSizeAndTheFirstFamilyForAMissingFace)
         int sizeIndex;
         bool faceFound;
     };
-    const TCase cases[] = {{L"Tahoma", 15, 5, true}, {L"Tahoma", 20, 7, true}, {L"No Such Face", 8, 0, false}};
+    const TCase cases[] = {{installed.c_str(), 15, 5, true}, {installed.c_str(), 20, 7, true},
+                           {L"No Such Face", 8, 0, false}};
     for (const TCase& c : cases)
     {
         LOGFONTW font = {};
@@ -250,10 +276,11 @@ TEST(FontDlg, PicksTheNearestListedSizeAndTheFirstFamilyForAMissingFace)
 
 TEST(FontDlg, OkStoresTheChoicesAndCancelKeepsTheRecord)
 {
+    const std::wstring installed = LastFamily();
     LOGFONTW font = {};
     font.lfHeight = 14;
     font.lfWeight = FW_NORMAL;
-    lstrcpynW(font.lfFaceName, L"Tahoma", LF_FACESIZE);
+    lstrcpynW(font.lfFaceName, installed.c_str(), LF_FACESIZE);
     const bool okays[] = {true, false};
     for (bool ok : okays)
     {
@@ -278,7 +305,7 @@ TEST(FontDlg, OkStoresTheChoicesAndCancelKeepsTheRecord)
         EXPECT_EQ(ok ? FW_BOLD : FW_NORMAL, g_FontDlgFont.lfWeight);
         EXPECT_EQ(ok ? 1 : 0, g_FontDlgFont.lfItalic);
         EXPECT_EQ(14, g_FontDlgFont.lfHeight);
-        EXPECT_STREQ(L"Tahoma", g_FontDlgFont.lfFaceName);
+        EXPECT_STREQ(installed.c_str(), g_FontDlgFont.lfFaceName);
     }
 }
 

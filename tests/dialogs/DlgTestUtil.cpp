@@ -31,6 +31,7 @@ public:
         m_settings = new CGlobalSettings;
         // What loading an empty store gives: wide menus on.
         m_settings->m_bWideMenus = 1;
+        m_settings->m_interface.m_strSkinName = CZavString(ZAV_DEFAULT_SKIN);
         SetGlobalSettings(m_settings);
         m_icons = new CSkinIcons;
         m_background = new CSkinBackground(*m_icons);
@@ -219,8 +220,9 @@ namespace DlgTest
 {
 void ClickSoftKey(HWND bar, int index)
 {
+    // The bar's two keys share its width, left and right.
     RECT rc = {};
-    SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&rc));
-    Click(ScreenPoint(bar, (rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2));
+    GetClientRect(bar, &rc);
+    Click(ScreenPoint(bar, index == 0 ? rc.right / 4 : rc.right * 3 / 4, rc.bottom / 2));
 }
 } // namespace DlgTest

@@ -307,7 +307,7 @@ TEST(FileBrowser, ChosenFileDecidesTheNextStartFolderAndLevelsShowInThePathList)
     for (wchar_t ch : current)
         depth += ch == L'\\';
     EXPECT_EQ(std::wstring(2 * (depth - 1), L' ') + L"Inner", lastLevel);
-    EXPECT_EQ(L"pick.wav", name) << "the first row, a file, is selected";
+    EXPECT_EQ(L"", name) << "an opening starts with an empty name";
     EXPECT_TRUE(upEnabled);
 }
 

@@ -169,6 +169,7 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
     ReleaseDC(nullptr, screen);
     CGlobalSettings settings;
     settings.m_bWideMenus = 1;
+    settings.m_interface.m_strSkinName = CZavString(ZAV_DEFAULT_SKIN);
     SetGlobalSettings(&settings);
     CSkinIcons icons;
     CSkinBackground background(icons);

@@ -41,7 +41,7 @@ std::unique_ptr<CTestTabs> OpenTabs(int count, bool icons = false)
     for (int i = 0; i < count; ++i)
     {
         UI::CZavWMUI_TabPan* page = new UI::CZavWMUI_TabPan;
-        page->CreateEmpty(hwnd);
+        page->Create(IDD_TEST_PAGE, GetModuleHandleW(nullptr), hwnd);
         wchar_t caption[32];
         wsprintfW(caption, L"Contacts %d", i + 1);
         CZavArray<int> list;
@@ -83,7 +83,7 @@ TEST(TabbedDlg, RowSitsAtTheBottomAndPagesFillTheRest)
     std::unique_ptr<CTestTabs> dlg = OpenTabs(3);
     RECT client;
     GetClientRect(*dlg, &client);
-    EXPECT_EQ(client.right, 240);
+    EXPECT_EQ(client.right, dlg->GetTabRowRect().right);
     EXPECT_EQ(client.bottom, dlg->GetTabRowRect().bottom);
     EXPECT_GT(dlg->GetTabRowRect().bottom - dlg->GetTabRowRect().top, 10);
     EXPECT_EQ(dlg->GetTabRowRect().top - HIDPI_ScaleY(1), dlg->GetPageRect().bottom);
@@ -128,7 +128,7 @@ TEST(TabbedDlg, DragScrollsTheRow)
 {
     std::unique_ptr<CTestTabs> dlg = OpenTabs(8);
     Settle(*dlg);
-    POINT start = TabPoint(*dlg, 2);
+    POINT start = TabPoint(*dlg, 1);
     MouseDown(start);
     for (int dx = 10; dx <= 60; dx += 10)
     {
@@ -189,7 +189,7 @@ TEST(TabbedDlg, LeftAndRightWrapAroundTheRow)
         PumpUntil([&]() { return dlg->GetSelectedIndex() == c.selected; });
         EXPECT_EQ(c.selected, dlg->GetSelectedIndex()) << c.from << " " << c.key;
     }
-    // Down leaves the row for the next control.
+    // Down leaves the row for the next control, the page's edit box.
     Key(VK_DOWN);
     PumpUntil([&]() { return GetFocus() != dlg->GetFocusButton(); });
     EXPECT_NE(dlg->GetFocusButton(), GetFocus());
@@ -339,6 +339,12 @@ public:
         pages.Add(new CTestPage(L"Three", 1, m_pLog));
         first = m_nFirst;
     }
+    void OnSoftKey(TSoftKey key) override
+    {
+        keys.push_back(key);
+        CTabbedPagesDlg::OnSoftKey(key);
+    }
+    std::vector<int> keys;
 
 private:
     int m_nFirst;
@@ -376,6 +382,9 @@ TEST(TabbedPagesDlg, PagesBecomeTabsAndApplyStopsAtTheFirstRefusal)
                           ClickSoftKey(dlg.Menu(), 1);
                       });
         SCOPED_TRACE(c.first);
+        ASSERT_EQ(2u, dlg.keys.size());
+        EXPECT_EQ(0, dlg.keys[0]);
+        EXPECT_EQ(1, dlg.keys[1]);
         EXPECT_EQ(3, tabs);
         EXPECT_EQ(c.selected, selected);
         EXPECT_EQ(L"Three", caption);

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Screenshots of the menus and dialogs on device-sized Wine desktops: QVGA (240x320, 96 dpi)
 # and VGA (480x640, 192 dpi). Usage: screenshots.sh HOME_DIR OUT_DIR, where HOME_DIR holds
-# DialogScreenshotApp.exe and its Skins. Writes OUT_DIR/<scene>-<size>.png.
+# DialogScreenshotApp.exe and its Skins and BIN_DIR the shared DLLs. Writes OUT_DIR/<scene>-<size>.png.
 # Runs in a prefix and on an X display of its own, so the resolution it sets touches no other test.
 set -euo pipefail
 home=$(cd "$1" && pwd)
 out=$2
+bin=$(cd "$3" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 : "${WINEPREFIX:?the test prefix}"
@@ -48,7 +49,7 @@ shoot() {
   shake=$(mktemp -d "$out/shake.XXXXXX")
   local winshake
   winshake=$(winepath -w "$shake" 2>/dev/null)
-  (cd "$home" && wine explorer /desktop="ZavDlgShot$name,${width}x${height}" "$home/DialogScreenshotApp.exe" \
+  (cd "$bin" && wine explorer /desktop="ZavDlgShot$name,${width}x${height}" "$home/DialogScreenshotApp.exe" \
     "$winshake" </dev/null >/dev/null 2>&1) &
   app=$!
   for scene in $scenes; do
