@@ -219,11 +219,19 @@ void CAboutDlg::OnInitDialog()
     SetDlgItemTextW(m_hWnd, IDC_ABOUT_BUILD, build);
     CZavString about = BuildAboutText();
     SetDlgItemTextW(m_hWnd, IDC_ABOUT_TEXT, about.c_str());
-    // Once the dialog manager has focused the text (and selected it all), show it from its
-    // first line with nothing selected.
-    HWND text = GetDlgItem(IDC_ABOUT_TEXT);
-    PostMessageW(text, EM_SETSEL, 0, 0);
-    PostMessageW(text, EM_SCROLLCARET, 0, 0);
+}
+
+void CAboutDlg::OnCommand(int code, int id, HWND control)
+{
+    if (id == IDC_ABOUT_TEXT && code == EN_SETFOCUS)
+    {
+        // The dialog manager selects all of a focused edit box: the About text is read from
+        // its first line with nothing selected.
+        PostMessageW(control, EM_SETSEL, 0, 0);
+        PostMessageW(control, WM_VSCROLL, SB_TOP, 0);
+        return;
+    }
+    CZavWMUI_BigDlg::OnCommand(code, id, control);
 }
 
 int CAboutDlg::GetSoftKeyCap(TSoftKey key, CZavString& caption)

@@ -45,6 +45,7 @@ public:
     int DoModal(HWND parent);
 
     void OnInitDialog() override;
+    void OnCommand(int code, int id, HWND control) override;
     int GetSoftKeyCap(TSoftKey key, CZavString& caption) override;
     void OnSoftKey(TSoftKey key) override;
     HBRUSH OnCtlColor(HDC dc, HWND control) override;
