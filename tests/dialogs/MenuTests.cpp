@@ -5,6 +5,7 @@
 #include "DlgTestUtil.h"
 #include "HIDPI.h"
 #include "PopupMenu.h"
+#include "SkinBackground.h"
 
 using namespace DlgTest;
 
@@ -465,4 +466,71 @@ TEST(PopupMenu, OverlongCaptionsAreCut)
     layout.Build(menu);
     EXPECT_EQ(255, layout.m_cells[0].m_sText.GetLength());
     EXPECT_EQ(255, layout.m_title.m_sText.GetLength());
+}
+
+TEST(PopupMenu, SubMenuOpensOnTheSideWithMoreRoom)
+{
+    CPopupMenu sub = Commands(2, 200);
+    CPopupMenu menu;
+    menu.AddItem(CPopupMenuItem(-1, CZavString(L"More"), 50, sub));
+    menu.AddItem(CPopupMenuItem(CPopupMenuItem::KIND_COMMAND, CZavString(L"Other"), 51, nullptr, nullptr, false));
+    RECT bounds = {0, 0, 240, 320};
+    struct TCase
+    {
+        const char* name;
+        POINT anchor;
+        int placement;
+        bool toTheRight;
+    };
+    const TCase cases[] = {{"menu at the left edge", {0, 10}, 0, true}, {"menu at the right edge", {240, 10}, 2, false}};
+    for (const TCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RECT parent = {}, child = {};
+        Show(menu, bounds, c.anchor, c.placement, [&](HWND top) {
+            GetWindowRect(top, &parent);
+            Key(VK_RETURN);
+            Sleep(200);
+            HWND inner = WaitForWindow(MainThread(), kMenuClass);
+            if (inner != top)
+                GetWindowRect(inner, &child);
+            Key(VK_LEFT);
+            Sleep(100);
+            Key(VK_DOWN);
+            Key(VK_RETURN);
+        });
+        ASSERT_GT(child.right, child.left);
+        if (c.toTheRight)
+            EXPECT_EQ(parent.right - HIDPI_ScaleX(1), child.left);
+        else
+            EXPECT_EQ(parent.left + HIDPI_ScaleX(1), child.right);
+        EXPECT_EQ(parent.top + HIDPI_ScaleY(1), child.top);
+    }
+}
+
+TEST(PopupMenu, PaintsWithTheSkinsMenuColours)
+{
+    CPopupMenu menu = Commands(3);
+    menu.m_items[1].m_bChecked = true;
+    COLORREF border = 0, selected = 0, checked = 0;
+    CPopupMenuLayout layout;
+    layout.Build(menu);
+    layout.Arrange(BoundsForRows(8), At(20, 20), 0);
+    Show(menu, BoundsForRows(8), At(20, 20), 0, [&](HWND top) {
+        Sleep(150);
+        HDC dc = GetDC(top);
+        RECT rc;
+        GetClientRect(top, &rc);
+        border = GetPixel(dc, 0, rc.bottom / 2);
+        // Inside a cell, above its vertically centred text: the selected cell 0 and the
+        // checked cell 1.
+        selected = GetPixel(dc, layout.m_cells[0].m_nX + layout.m_nCellWidth / 2, layout.m_cells[0].m_nY + 3);
+        checked = GetPixel(dc, layout.m_cells[1].m_nX + layout.m_nCellWidth / 2, layout.m_cells[1].m_nY + 3);
+        ReleaseDC(top, dc);
+        Sleep(450);
+        Key(VK_ESCAPE);
+    });
+    EXPECT_EQ(GetSkinColor(22), border);
+    EXPECT_EQ(GetSkinColor(29), selected);
+    EXPECT_EQ(GetSkinColor(30), checked);
 }

@@ -2,6 +2,7 @@
 // removal and the pages dialogs.
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <commctrl.h>
 #include <memory>
 #include <vector>
 #include "DlgTestRes.h"
@@ -329,7 +330,8 @@ private:
 class CTestPagesDlg : public CTabbedPagesDlg
 {
 public:
-    CTestPagesDlg(int first, std::vector<std::wstring>* log) : CTabbedPagesDlg(230, 229), m_nFirst(first), m_pLog(log)
+    CTestPagesDlg(int first, std::vector<std::wstring>* log, int left = 230, int right = 229)
+        : CTabbedPagesDlg(left, right), m_nFirst(first), m_pLog(log)
     {
     }
     void GetPages(CZavArray<ZavTabDlg::IPan*>& pages, int& first) override
@@ -393,6 +395,46 @@ TEST(TabbedPagesDlg, PagesBecomeTabsAndApplyStopsAtTheFirstRefusal)
         ASSERT_EQ(2u, saved.size()) << "the refusal of page Two ends the saving";
         EXPECT_EQ(L"One", saved[0]);
         EXPECT_EQ(L"Two", saved[1]);
+    }
+}
+
+std::wstring CaptionOf(HWND bar, UI::CZavWMUI_BigDlg::TSoftKey key)
+{
+    wchar_t text[64] = L"?";
+    TBBUTTONINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT;
+    info.pszText = text;
+    info.cchText = 64;
+    SendMessageW(bar, TB_GETBUTTONINFOW, UI::CZavWMUI_BigDlg::GetSoftKeyId(bar, key), reinterpret_cast<LPARAM>(&info));
+    return text;
+}
+
+TEST(TabbedPagesDlg, SoftKeysCarryTheProgramsTexts)
+{
+    struct TCase
+    {
+        int left, right;
+        const wchar_t* leftText;
+        const wchar_t* rightText;
+    };
+    // The account settings dialog, and the contact and account details dialogs.
+    const TCase cases[] = {{230, 229, L"Apply", L"Cancel"}, {232, 233, L"Update", L"Close"}};
+    for (const TCase& c : cases)
+    {
+        std::vector<std::wstring> saved;
+        CTestPagesDlg dlg(0, &saved, c.left, c.right);
+        std::wstring left, right;
+        RunWithScript([&]() { dlg.DoModal(nullptr); },
+                      [&]() {
+                          if (!WaitForWindow(MainThread(), kDialogClass))
+                              return;
+                          left = CaptionOf(dlg.Menu(), UI::CZavWMUI_BigDlg::ESoftKeyLeft);
+                          right = CaptionOf(dlg.Menu(), UI::CZavWMUI_BigDlg::ESoftKeyRight);
+                          ClickSoftKey(dlg.Menu(), 1);
+                      });
+        EXPECT_EQ(c.leftText, left);
+        EXPECT_EQ(c.rightText, right);
     }
 }
 
