@@ -338,3 +338,74 @@ TEST(FileBrowser, PathsLongerThanTheBufferAreRefused)
     int result = Browse(cut, [&](HWND hwnd) { Cancel(hwnd); });
     EXPECT_EQ(IDCANCEL, result);
 }
+
+TEST(FileBrowser, PathListAndFilterChoicesRefillTheList)
+{
+    ZavTest::CTempFolder folder(AppDir() + L"fb-levels");
+    CreateDirectoryW((folder / L"One").c_str(), nullptr);
+    CreateDirectoryW((folder / L"One\\Two").c_str(), nullptr);
+    WriteFile(folder / L"top.log", 1);
+    WriteFile(folder / L"top.txt", 1);
+    StartIn(folder / L"One\\Two");
+    CTestBrowser dlg(L"*.txt;*.log;", CFileBrowserDlg::EModeOpen);
+    std::wstring afterLevel, filter;
+    std::vector<TRow> txtRows, logRows;
+    Browse(dlg, [&](HWND hwnd) {
+        HWND paths = GetDlgItem(hwnd, IDC_FB_PATH);
+        int count = static_cast<int>(SendMessageW(paths, CB_GETCOUNT, 0, 0));
+        // Two levels up: the entry before "One".
+        SendMessageW(paths, CB_SETCURSEL, count - 3, 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_FB_PATH, CBN_SELCHANGE), reinterpret_cast<LPARAM>(paths));
+        Here(hwnd, [&]() { afterLevel = dlg.GetCurrentFolder(); });
+        txtRows = Rows(hwnd);
+        HWND filters = GetDlgItem(hwnd, IDC_FB_FILTER);
+        SendMessageW(filters, CB_SETCURSEL, 1, 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDC_FB_FILTER, CBN_SELCHANGE), reinterpret_cast<LPARAM>(filters));
+        Here(hwnd, [&]() { filter = dlg.GetCurrentFilter(); });
+        logRows = Rows(hwnd);
+        Cancel(hwnd);
+    });
+    EXPECT_EQ(DeviceFolder(folder.Path()), afterLevel);
+    ASSERT_EQ(2u, txtRows.size());
+    EXPECT_EQ(L"One", txtRows[0].name);
+    EXPECT_EQ(L"top.txt", txtRows[1].name);
+    EXPECT_EQ(L"*.log", filter);
+    ASSERT_EQ(2u, logRows.size());
+    EXPECT_EQ(L"top.log", logRows[1].name);
+}
+
+TEST(FileBrowser, SaveModeOpensASelectedFolderFirst)
+{
+    ZavTest::CTempFolder folder(AppDir() + L"fb-savefolder");
+    CreateDirectoryW((folder / L"Logs").c_str(), nullptr);
+    StartIn(folder.Path());
+    CTestBrowser dlg(L"*.txt;", CFileBrowserDlg::EModeSave);
+    bool saveAtStart = false, saveOnFolder = true, saveInside = false;
+    std::wstring inside;
+    int result = Browse(dlg, [&](HWND hwnd) {
+        Here(hwnd, [&]() { saveAtStart = dlg.LeftKeyIsSave(); });
+        // A tap on the folder row: the left key now opens it.
+        HWND view = GetDlgItem(hwnd, IDC_FB_LIST);
+        RECT row = {};
+        row.left = LVIR_LABEL;
+        SendMessageW(view, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&row));
+        ListView_SetItemState(view, -1, 0, LVIS_SELECTED);
+        Click(ScreenPoint(view, (row.left + row.right) / 2, (row.top + row.bottom) / 2));
+        Sleep(150);
+        Here(hwnd, [&]() { saveOnFolder = dlg.LeftKeyIsSave(); });
+        ClickSoftKey(dlg.Menu(), 0);
+        Sleep(150);
+        Here(hwnd, [&]() {
+            inside = dlg.GetCurrentFolder();
+            saveInside = dlg.LeftKeyIsSave();
+        });
+        SendDlgItemMessageW(hwnd, IDC_FB_NAME, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"day"));
+        ClickSoftKey(dlg.Menu(), 0);
+    });
+    EXPECT_TRUE(saveAtStart);
+    EXPECT_FALSE(saveOnFolder);
+    EXPECT_EQ(DeviceFolder(folder / L"Logs"), inside);
+    EXPECT_TRUE(saveInside);
+    EXPECT_EQ(IDOK, result);
+    EXPECT_EQ(folder / L"Logs\\day.txt", std::wstring(g_szFileBrowserResult));
+}
