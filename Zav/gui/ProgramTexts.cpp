@@ -125,7 +125,7 @@ const char* const kEnglish[ZAV_TEXT_COUNT] = {
     /* 113 */ "Enable",
     /* 114 */ "Disable",
     /* 115 */ "Delete",
-    /* 116 */ "<empty>",
+    /* 116 */ " <empty>",
     /* 117 */ "Messages",
     /* 118 */ "Send",
     /* 119 */ "Smilies",

@@ -63,7 +63,8 @@ TEST(ProgramTexts, EveryIdHasAnEnglishText)
                            {233, L"Close"},   {234, L"Open"},           {240, L"Save"},  {242, L"Font:"},
                            {248, L"AaBbCcDd"}, {249, L"Name"},          {253, L"Up One Level"},
                            {257, L"Details View"}, {258, L"R:"},        {261, L"Choose from palette..."},
-                           {149, L"Show \"Send message\" button"},      {265, L"Vibra code:"}};
+                           {149, L"Show \"Send message\" button"},      {265, L"Vibra code:"},
+                           {116, L" <empty>"}};
     for (const TCase& c : cases)
         EXPECT_EQ(CZavString(c.text), ProgramText(c.id)) << c.id;
 }
