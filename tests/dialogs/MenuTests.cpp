@@ -5,6 +5,7 @@
 #include "DlgTestUtil.h"
 #include "HIDPI.h"
 #include "PopupMenu.h"
+#include "Shell.h"
 #include "SkinBackground.h"
 
 using namespace DlgTest;
@@ -42,10 +43,11 @@ POINT At(int x, int y)
 
 // Shows the menu; the script runs against its window. The choice is returned.
 PopupMenuChoice Show(const CPopupMenu& menu, const RECT& bounds, POINT anchor, int placement,
-                     const std::function<void(HWND)>& script, HWND owner = nullptr, bool forward = false)
+                     const std::function<void(HWND)>& script, HWND owner = nullptr, bool forward = false,
+                     bool fullScreen = false)
 {
     PopupMenuChoice choice = PopupMenuNothingChosen();
-    RunWithScript([&]() { choice = ShowPopupMenu(menu, bounds, anchor, placement, owner, false, forward); },
+    RunWithScript([&]() { choice = ShowPopupMenu(menu, bounds, anchor, placement, owner, fullScreen, forward); },
                   [&]() {
                       HWND hwnd = WaitForWindow(MainThread(), kMenuClass);
                       if (!hwnd)
@@ -533,4 +535,24 @@ TEST(PopupMenu, PaintsWithTheSkinsMenuColours)
     EXPECT_EQ(GetSkinColor(22), border);
     EXPECT_EQ(GetSkinColor(29), selected);
     EXPECT_EQ(GetSkinColor(30), checked);
+}
+
+TEST(PopupMenu, FullScreenMenuHidesTheTaskBarWhileActive)
+{
+    const DWORD hidden = SHFS_HIDETASKBAR | SHFS_HIDESTARTICON;
+    const bool flags[] = {true, false};
+    for (bool fullScreen : flags)
+    {
+        SHFullScreen(GetDesktopWindow(), SHFS_SHOWTASKBAR | SHFS_SHOWSTARTICON);
+        DWORD whileOpen = 0;
+        Show(Commands(2), BoundsForRows(8), At(0, 0), 0, [&](HWND) {
+            Sleep(100);
+            whileOpen = ZavShellGetFullScreenState();
+            Key(VK_RETURN);
+        }, nullptr, false, fullScreen);
+        DWORD afterwards = ZavShellGetFullScreenState();
+        SCOPED_TRACE(fullScreen ? "full screen" : "not full screen");
+        EXPECT_EQ(fullScreen ? hidden : 0u, whileOpen & hidden);
+        EXPECT_EQ(0u, afterwards & hidden);
+    }
 }
