@@ -54,7 +54,7 @@ bool StartsWith(const char* p, const char* end, const char* literal)
 
 CXmlStreamParser::CXmlStreamParser()
     : m_root(nullptr), m_ppOpen(new CXmlElement*[8]), m_nOpen(0), m_nOpenCapacity(8), m_stanzaBytes(0),
-      m_error(XmlErrorNone), m_callbacks(), m_contexts()
+      m_error(XmlErrorNone), m_bPaused(false), m_callbacks(), m_contexts()
 {
     m_ppOpen[0] = &m_root;
 }
@@ -98,13 +98,14 @@ int CXmlStreamParser::Feed(const char* buffer, int length)
 {
     if (m_error || !buffer || length <= 0)
         return 0;
+    m_bPaused = false;
     const char* p = buffer;
     const char* end = buffer + length;
     // White space between stanzas carries nothing; inside a stanza it is character data.
     if (m_nOpen <= 1)
         while (p < end && IsSpace(*p))
             ++p;
-    while (p < end && !m_error)
+    while (p < end && !m_error && !m_bPaused)
     {
         const char* tokenStart = p;
         bool insideBefore = m_nOpen >= 2;

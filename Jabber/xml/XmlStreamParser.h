@@ -39,6 +39,9 @@ public:
     // error nothing more is consumed: see Error().
     int Feed(const char* buffer, int length);
 
+    // From a callback: Feed returns after the current token, leaving the rest unconsumed
+    // (the bytes behind a stream restart belong to the next stream).
+    void Pause() { m_bPaused = true; }
     XmlParseError Error() const { return m_error; }
     // The open element path: root at 0.
     int OpenDepth() const { return m_nOpen; }
@@ -63,6 +66,7 @@ private:
     int m_nOpenCapacity;
     long long m_stanzaBytes; // bytes of the open stanza so far
     XmlParseError m_error;
+    bool m_bPaused;
     XmlElementCallback m_callbacks[2][2];
     void* m_contexts[2][2];
 };
