@@ -121,12 +121,13 @@ CAccountBase::CAccountBase(Services::CServicesManager* bus, unsigned int account
     : m_pBus(bus), m_nAccountId(accountId), m_nOwnerListener(ownerListener), m_nOwnListener(0)
 {
     // The base class's own name: every account listener is registered under "".
-    m_nOwnListener = m_pBus->CreateListener(this, CAccountBase::GetProtocolName());
+    if (m_pBus)
+        m_nOwnListener = m_pBus->CreateListener(this, CAccountBase::GetProtocolName());
 }
 
 CAccountBase::~CAccountBase()
 {
-    if (m_nOwnListener)
+    if (m_pBus && m_nOwnListener)
         m_pBus->DestroyListener(m_nOwnListener);
 }
 

@@ -12,6 +12,7 @@ class CAccountBase : public Services::MEventListener
 {
 public:
     // Registers the account as a bus listener (every account listener has the empty name).
+    // Without a bus nothing is registered: such an account only lends its data to packets.
     CAccountBase(Services::CServicesManager* bus, unsigned int accountId, unsigned int ownerListener);
     // Removes the listener, so nothing more is delivered to the account.
     virtual ~CAccountBase();
