@@ -8,7 +8,8 @@ mkdir -p "$build"
 
 pkgs=(wine wine32:i386 mingw-w64 g++-mingw-w64-i686-posix libz-mingw-w64-dev
       googletest cmake make xvfb xauth x11-utils imagemagick fonts-wine python3 dpkg-dev locales
-      tinyproxy dante-server microsocks openssl ca-certificates)
+      tinyproxy dante-server microsocks openssl ca-certificates
+      ejabberd prosody python3-slixmpp)
 
 missing=()
 for p in "${pkgs[@]}"; do

@@ -1,4 +1,4 @@
-# Test peers on 127.0.0.1 for the network tests: tinyproxy (HTTP CONNECT with basic
+# Test peers on 127.0.0.1 for the network tests (and, from tests/xmpp/servers.sh, the XMPP servers): tinyproxy (HTTP CONNECT with basic
 # authentication), danted (SOCKS4, SOCKS5), microsocks (SOCKS5 with user and password),
 # the scripted peers of tests/net/peers.py and TLS echo servers with a test CA.
 # Sourced by scripts/test.sh after env.sh ($build, $here); configs live in the build tree.
@@ -105,6 +105,10 @@ CONF
   export ZAV_NET_SOCKS5_AUTH=$socks5 ZAV_NET_SOCKS5_USER=zav ZAV_NET_SOCKS5_PASSWORD=zav-socks-pw
   export ZAV_NET_CA=$(zav_net_winpath "$d/certs/ca.der")
   for p in "$http" "$socks" "$socks5"; do zav_net_wait_port "$p" || return 1; done
+
+  # XMPP servers and peers of the Jabber tests.
+  source "$here/tests/xmpp/servers.sh"
+  zav_xmpp_start || return 1
 }
 
 zav_stop_services() {
