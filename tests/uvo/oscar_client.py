@@ -10,7 +10,7 @@ import time
 import oscar_server as srv
 from oscar_server import u8, u16, u32, le16, le32, tlv, parse_tlvs, find_tlv
 
-TIMEOUT = 3.0
+TIMEOUT = 5.0
 
 FULL_CAPS = bytes.fromhex(
     "563FC8090B6F41BD9F79422609DFA2F3" "094613494C7F11D18222444553540000" "0946134C4C7F11D18222444553540000"

@@ -6,6 +6,16 @@ Usage
     python3 oscar_server.py [--scenario FILE.json] [--ports-file FILE] [--log FILE]
                             [--login-port N] [--bos-port N] [--control-port N]
 
+From a test under Wine: tests/services.sh starts this program and puts its control port in
+ZAV_UVO_CONTROL (logs of spawned instances under ZAV_UVO_LOG_DIR); tests/uvo/OscarTestServer.h
+spawns an instance per test:
+    COscarTestServer server;
+    server.Spawn("{\"accounts\": {\"100001\": {\"password\": \"pw\"}}}");   // ports: LoginPort(), BosPort()
+    ... point the account's "Server name"/"Server port" at 127.0.0.1:LoginPort() ...
+    server.Command("\"cmd\": \"wait\", \"match\": {\"snac\": \"01,02\", \"dir\": \"in\"}");
+    server.Command("\"cmd\": \"message\", \"from\": \"200001\", \"to\": \"100001\", \"text\": \"hi\"");
+The instance ends with the COscarTestServer object.  From Python: oscar_client.py.
+
 Ports default to free ones.  When the server listens it prints one line
     OSCAR-SERVER login=<port> bos=<port> control=<port>
 and, with --ports-file, writes {"login": .., "bos": .., "control": ..} there
@@ -14,6 +24,9 @@ and, with --ports-file, writes {"login": .., "bos": .., "control": ..} there
 sent ("dir": "out"), and for connections opened and closed ("ev": "open"/"close").
 A frame entry: {"i": n, "t": secs, "ev": "frame", "dir", "conn", "leg": "login"|"bos",
 "user", "ch", "seq", "snac": "01,1E" (SNAC frames only), "flags", "req", "hex"}.
+Other entries ("ev"): open, close, close-before-hello, login-error, login-close, bad-cookie,
+pause, message (to, channel, kind, text, cookie), relay, ssi (op, name, gid, iid, type, code),
+offline-sent, offline-deleted (count), set-info, restart, violation, handler-error.
 
 Scenario (JSON object; every key optional):
     "accounts": {"100001": {"password": "pw" | "password_md5": "<32 hex>",
@@ -23,32 +36,48 @@ Scenario (JSON object; every key optional):
                                                      "id": 11, "auth": false}]}],
                             "visible": ["100003"], "invisible": [...], "ignore": [...],
                             "privacy": 4,            # privacy item TLV 0xCA, omitted: no item
+                            "auth_required": true,   # adding this user without TLV 0x66: code 14
+                            "login_error": 17,       # this account always fails with that code
                             "items": [{"name", "gid", "iid", "type",
                                        "tlvs": [[type, "hex"], ...]}],   # raw extra items
                             "details": {"nick", "first", "last", "email", "city", ...,
                                         "age", "gender", "about", "interests": [[code, "kw"]]},
                             "offline": [{"from": "100002", "text": "hi", "time": unix}]}}
     "users": {"200001": {"status": 0, "caps": ["hex16", ...], "dc_version": 8,
-                         "dcinfo": [0, 0, 0], "details": {...}}}    # scripted peers, online
+                         "dcinfo": [0, 0, 0], "details": {...},
+                         "xstatus": {"index": 5, "title": "T", "desc": "D"},
+                         "short_caps": ["134E"],  # TLV 0x19
+                         "user_class": 0x0050, "status_tlv": true}}   # false: no TLV 6
+                                     # scripted peers, online; a peer with "xstatus" answers
+                                     # Xtraz requests (put the x-status capability in its caps)
     "roster_parts": 2                # the server-stored list goes out in this many frames
-    "own_info": "after_roster"       # or "before_roster": answer 01,0E at once
+    "own_info": "after_roster"       # or "before_roster": answer 01,0E at once; or
+                                     # "mid_roster": right behind the first roster part
     "login_error": {"code": 5, "times": 1}        # SNAC(17,03) with TLV 8 instead of success
     "login_close": {"error": 24, "times": 1}      # a channel-4 close instead of 17,03
+                                     # ("times": -1 or a bare number instead of the object: always)
     "bos_close_before_hello": 1      # so many BOS connections close before the hello
     "pause": {"after": "client_ready" | "rate_ack" | "roster", "times": 1}   # SNAC(01,0B)
-    "split": {"every": n} | {"at": [k1, k2, ..]}  # cut each write at these byte offsets
-    "split_delay_ms": 3              # pause between the pieces of a cut write
+    "split": {"every": n} | {"at": [k1, k2, ..]}  # cut each write at these byte offsets;
+                                     # with "snac": "13,06" only writes that start with that SNAC
+    "split_delay_ms": 3              # pause between the chunks of a cut write
     "merge": true                    # all frames answering one frame go in one write
     "ssi_results": [0, 3]            # result codes for the next SSI edits (default 0/2/3)
     "peer_ack": true                 # scripted peers acknowledge channel-2 messages
     "bos_host": "127.0.0.1"          # the host given in the redirect
+    "log_sent": true                 # false: log only the frames received (for benchmarks)
+Every client frame is checked against the bytes the account must send (hello, 17,06, 17,02,
+the BOS cookie frame, the family, rate, rights, list, message-parameter, status, client-ready
+and meta frames, keep-alive, typing, FLAP sequence continuity); a deviation is logged as
+{"ev": "violation", "what": ..} and listed in "state" under "violations".
 Password check: MD5(key + MD5(password) + "AOL Instant Messenger (SM)"); a wrong
 password answers error 5, an unknown account error 1.
 
 Control socket: one JSON object per line on 127.0.0.1:<control>, one JSON reply line
 each ({"ok": true, ...} or {"ok": false, "error": ".."}).  "id" names a server
 instance; instance 0 is the one of the command line.  Commands:
-    {"cmd": "spawn", "scenario": {..}}      -> {"id", "login", "bos", "log"}  a new instance
+    {"cmd": "spawn", "scenario": {..}}      -> {"id", "login", "bos", "log", "log_win"}
+                                            a new instance ("log_win": the log's Wine path)
     {"cmd": "configure", "scenario": {..}}  merge keys (accounts are replaced by name)
     {"cmd": "kill"}                         stop an instance (not 0: use "quit")
     {"cmd": "quit"}                         stop the whole process
@@ -57,15 +86,28 @@ instance; instance 0 is the one of the command line.  Commands:
     {"cmd": "message", "from", "to", "channel": 1|2|4, "text", "charset":
                        "ucs2"|"ascii"|"utf8"|"cp1251", "offline": false}
                                             deliver to a signed-on account (or store)
+                       "xtraz": true (channel 2: an Xtraz request for the x-status texts instead)
+                       "offline_flag": true (TLV 6 and 0x16: the message counts as offline)
     {"cmd": "messages", "items": [{..}, {..}]}   several messages in one write
     {"cmd": "presence", "name", "status": word | null, "caps": [..], "dc_version"}
+                                             a scripted peer's status (null: offline)
     {"cmd": "typing", "from", "to", "type": 2|1|0}
     {"cmd": "close", "user", "error": n} | {"cmd": "close", "user", "reason": n}
     {"cmd": "pause", "user"}                 SNAC(01,0B) to that account
     {"cmd": "raw", "user", "hex"}            bytes as they stand
     {"cmd": "offline", "to", "from", "text", "time"}   store an offline message
     {"cmd": "state"}                         accounts, sessions, stores, counters
-    {"cmd": "log", "from": 0}                log entries from that index
+    {"cmd": "log", "from": 0, "match": {..}, "fields": ["snac"]}
+                                             log entries from that index, those that match,
+                                             only the fields named
+    {"cmd": "flood", "from", "to", "count": 10000, "batch": 100, "text": "message %d"}
+                                             many channel-1 messages at once (benchmarks); a
+                                             "%d" in "from" or "text" takes the message's number
+    {"cmd": "blast", "count": 10000, "from", "text"}  -> {"port", "bytes"}: the same frames,
+                                             sent once to the first connection on that port
+                                             and closed (a bare receive to compare with)
+    "state" also gives "counters": sign-ons, keep-alives, and the seconds the server spent
+    answering frames ("handler_seconds_login", "handler_seconds_bos").
     {"cmd": "wait", "match": {"snac": "04,06", "user": "100001", "dir": "in"},
                     "from": 0, "timeout_ms": 3000}   first entry from "from" that matches
 """
@@ -86,6 +128,8 @@ RELAY_CAP = bytes.fromhex("094613494C7F11D18222444553540000")
 UTF8_CAP = bytes.fromhex("0946134E4C7F11D18222444553540000")
 TYPING_CAP = bytes.fromhex("563FC8090B6F41BD9F79422609DFA2F3")
 UTF8_CAP_TEXT = "{0946134E-4C7F-11D1-8222-444553540000}"
+CLIENT_VERSIONS = [(0x22, 1), (1, 4), (0x13, 4), (2, 1), (3, 1), (0x15, 1), (4, 1), (6, 1), (9, 1), (0x0A, 1),
+                   (0x0B, 1)]
 FAMILIES = [0x01, 0x02, 0x03, 0x04, 0x06, 0x09, 0x0A, 0x0B, 0x13, 0x15, 0x22]
 
 
@@ -244,17 +288,17 @@ def decode_ch2(tlv5):
 
 # ---------------------------------------------------------------- state records
 class Account:
-    def __init__(self, name, spec):
+    def __init__(self, name, conf):
         self.name = str(name)
-        self.spec = spec
-        if "password_md5" in spec:
-            self.digest = bytes.fromhex(spec["password_md5"])
+        self.conf = conf
+        if "password_md5" in conf:
+            self.digest = bytes.fromhex(conf["password_md5"])
         else:
-            self.digest = md5(str(spec.get("password", "")).encode("utf-8"))
-        self.items = build_items(spec)
-        self.offline = [dict(m) for m in spec.get("offline", [])]
-        self.details = dict(spec.get("details", {}))
-        self.status = int(spec.get("status", 0))
+            self.digest = md5(str(conf.get("password", "")).encode("utf-8"))
+        self.items = build_items(conf)
+        self.offline = [dict(m) for m in conf.get("offline", [])]
+        self.details = dict(conf.get("details", {}))
+        self.status = int(conf.get("status", 0))
         self.deleted_offline = 0
 
     def privacy_mode(self):
@@ -269,9 +313,9 @@ class Account:
         return {norm(it["name"]) for it in self.items if it["type"] == itype}
 
 
-def build_items(spec):
+def build_items(conf):
     items = []
-    groups = spec.get("groups", [])
+    groups = conf.get("groups", [])
     if groups:
         items.append({"name": "", "gid": 0, "iid": 0, "type": 1,
                       "tlvs": [(0xC8, b"".join(u16(g["id"]) for g in groups))]})
@@ -294,12 +338,12 @@ def build_items(spec):
                 tl.append((0x66, b""))
             items.append({"name": str(b["name"]), "gid": g["id"], "iid": iid, "type": 0, "tlvs": tl})
     for key, itype in (("visible", 2), ("invisible", 3), ("ignore", 14)):
-        for n in spec.get(key, []):
+        for n in conf.get(key, []):
             items.append({"name": str(n), "gid": 0, "iid": new_id(), "type": itype, "tlvs": []})
-    if "privacy" in spec:
+    if "privacy" in conf:
         items.append({"name": "", "gid": 0, "iid": new_id(), "type": 4,
-                      "tlvs": [(0xCA, u8(spec["privacy"])), (0xCB, u32(0xFFFFFFFF))]})
-    for it in spec.get("items", []):
+                      "tlvs": [(0xCA, u8(conf["privacy"])), (0xCB, u32(0xFFFFFFFF))]})
+    for it in conf.get("items", []):
         items.append({"name": str(it.get("name", "")), "gid": it.get("gid", 0), "iid": it.get("iid", 0),
                       "type": it.get("type", 0),
                       "tlvs": [(t, bytes.fromhex(h)) for t, h in it.get("tlvs", [])]})
@@ -315,16 +359,21 @@ def pack_item(it):
 class Peer:
     """A scripted user that is online without a client: its presence is what the scenario says."""
 
-    def __init__(self, name, spec):
+    def __init__(self, name, conf):
         self.name = str(name)
-        self.status = spec.get("status", 0)
-        caps = spec.get("caps")
+        self.status = conf.get("status", 0)
+        caps = conf.get("caps")
         self.caps = (b"".join(bytes.fromhex(c) for c in caps) if caps is not None
                      else RELAY_CAP + UTF8_CAP + TYPING_CAP)
-        dc = spec.get("dcinfo", [0, 0, 0])
-        self.dc = (u32(0) + u32(0) + u8(4) + u16(spec.get("dc_version", 8)) + u32(0x12345678) + u32(0) + u32(1)
+        dc = conf.get("dcinfo", [0, 0, 0])
+        self.dc = (u32(0) + u32(0) + u8(4) + u16(conf.get("dc_version", 8)) + u32(0x12345678) + u32(0) + u32(1)
                    + u32(dc[0]) + u32(dc[1]) + u32(dc[2]) + u16(0))
-        self.details = dict(spec.get("details", {}))
+        self.details = dict(conf.get("details", {}))
+        self.xstatus = conf.get("xstatus")
+        self.user_class = int(conf.get("user_class", 0x0050))
+        self.status_tlv = conf.get("status_tlv", True)
+        self.short_caps = b"".join(bytes.fromhex(c) for c in conf.get("short_caps", []))
+        self.conf = conf
         self.received = []
 
 
@@ -352,6 +401,7 @@ class Conn:
         self.signon = int(time.time())
         self.pending_own_info = False
         self.roster_sent = False
+        self.last_seq = None
         self.writer = threading.Thread(target=self._write_loop, daemon=True)
         self.reader = threading.Thread(target=self._read_loop, daemon=True)
 
@@ -365,7 +415,8 @@ class Conn:
         with self.cv:
             self.seq = (self.seq + 1) & 0x7FFF
             data = flap(channel, self.seq, payload)
-        self.server.log_frame("out", self, data)
+        if self.server.opt("log_sent", True):
+            self.server.log_frame("out", self, data)
         if out is not None:
             out.append(data)
         else:
@@ -413,6 +464,9 @@ class Conn:
     def _write(self, data):
         split = self.server.opt("split", None)
         cuts = []
+        if split and split.get("snac") and not (len(data) >= 10 and data[1] == 2 and
+                                                "%02X,%02X" % struct.unpack_from(">HH", data, 6) == split["snac"]):
+            split = None
         if split:
             if split.get("every"):
                 n = int(split["every"])
@@ -491,6 +545,7 @@ class Server:
         self.conns = set()
         self.conn_counter = 0
         self.counters = {}
+        self.violations = []
         self.listeners = []
         self.running = True
         self.configure(scenario)
@@ -504,11 +559,11 @@ class Server:
                 if k in ("login_error", "login_close") and isinstance(v, int) and not isinstance(v, bool):
                     v = {"code": v, "error": v, "times": -1}
                 if k == "accounts":
-                    for name, spec in v.items():
-                        self.accounts[norm(name)] = Account(name, spec)
+                    for name, conf in v.items():
+                        self.accounts[norm(name)] = Account(name, conf)
                 elif k == "users":
-                    for name, spec in v.items():
-                        self.peers[norm(name)] = Peer(name, spec)
+                    for name, conf in v.items():
+                        self.peers[norm(name)] = Peer(name, conf)
                 else:
                     self.options[k] = v
 
@@ -517,24 +572,24 @@ class Server:
             return self.options.get(key, default)
 
     def take(self, key):
-        """A one-shot failure option: its spec while its "times" lasts (default once)."""
+        """A one-shot failure option: its settings while its "times" lasts (default once)."""
         with self.lock:
-            spec = self.options.get(key)
-            if not spec:
+            conf = self.options.get(key)
+            if not conf:
                 return None
-            if isinstance(spec, dict):
-                times = spec.get("times", 1)
+            if isinstance(conf, dict):
+                times = conf.get("times", 1)
                 if times == 0:
                     return None
                 if times > 0:
-                    spec = dict(spec, times=times - 1)
-                    self.options[key] = spec
-                return spec
-            if isinstance(spec, int) and not isinstance(spec, bool):
-                if spec <= 0:
+                    conf = dict(conf, times=times - 1)
+                    self.options[key] = conf
+                return conf
+            if isinstance(conf, int) and not isinstance(conf, bool):
+                if conf <= 0:
                     return None
-                self.options[key] = spec - 1
-            return spec
+                self.options[key] = conf - 1
+            return conf
 
     def count(self, key):
         with self.lock:
@@ -674,7 +729,125 @@ class Server:
             self.broadcast_presence(c.user)
 
     # --- dispatch
+    def violation(self, c, what):
+        with self.lock:
+            self.violations.append({"conn": c.id, "user": c.user, "what": what})
+        self.log_event("violation", c, what=what)
+
+    def check(self, c, data):
+        """Compares a client frame with what the account must send."""
+        seq = struct.unpack_from(">H", data, 2)[0]
+        if c.last_seq is not None and seq != (0 if c.last_seq >= 0x8000 else c.last_seq + 1):
+            self.violation(c, "FLAP sequence %d after %d" % (seq, c.last_seq))
+        c.last_seq = seq
+        ch, payload = data[1], data[6:]
+        if ch == 1:
+            if c.leg == "login" and payload != u32(1) + tlv(0x8003, u32(0x00100000)):
+                self.violation(c, "login hello " + payload.hex())
+            if c.leg == "bos":
+                tl, used = parse_tlvs(payload[4:])
+                if payload[:4] != u32(1) or [t for t, _ in tl] != [6] or used != len(payload) - 4:
+                    self.violation(c, "BOS sign-on frame " + payload[:12].hex())
+            return
+        if ch == 5:
+            if payload:
+                self.violation(c, "keep-alive with a payload")
+            return
+        if ch != 2 or len(data) < 16:
+            self.violation(c, "frame on channel %d" % ch)
+            return
+        fam, sub, flags, req = struct.unpack_from(">HHHI", data, 6)
+        body = data[16:]
+        key = "%02X,%02X" % (fam, sub)
+        if flags:
+            self.violation(c, "%s with flags %04x" % (key, flags))
+        fixed = {"01,06": (6, b""), "01,0E": (0x0E, b""), "13,02": (2, tlv(0x0B, u16(0x000F))),
+                 "13,04": (0x00010004, b""), "02,02": (2, b""), "03,02": (2, tlv(5, u16(3))), "04,04": (4, b""),
+                 "09,02": (2, b""), "13,07": (7, b""),
+                 "01,17": (0x17, b"".join(u16(f) + u16(v) for f, v in CLIENT_VERSIONS)),
+                 "01,02": (2, b"".join(u16(f) + u16(v) + u16(0x0110) + u16(0x164F) for f, v in CLIENT_VERSIONS))}
+        if key in fixed:
+            want_req, want_body = fixed[key]
+            if req != want_req or body != want_body:
+                self.violation(c, "%s req %x body %s" % (key, req, body.hex()))
+        elif key in ("13,11", "13,12"):
+            if body:
+                self.violation(c, "%s with a body" % key)
+        elif key in ("13,08", "13,09", "13,0A"):
+            o = 0
+            while o + 10 <= len(body):
+                n = struct.unpack_from(">H", body, o)[0]
+                if o + 2 + n + 8 > len(body):
+                    break
+                o += 2 + n + 8 + struct.unpack_from(">H", body, o + 2 + n + 6)[0]
+            if o != len(body) or not body:
+                self.violation(c, "%s item %s" % (key, body.hex()))
+        elif key == "17,06":
+            tl, used = parse_tlvs(body)
+            if [t for t, _ in tl] != [1] or used != len(body):
+                self.violation(c, "17,06 " + body.hex())
+        elif key == "17,02":
+            tl, used = parse_tlvs(body)
+            want = [(0x4C, b""), (3, b"Uvo Client"), (0x17, u16(6)), (0x18, u16(5)), (0x19, u16(0)),
+                    (0x1A, u16(1005)), (0x16, u16(266)), (0x14, u32(30007)), (0x0F, b"ru"), (0x0E, b"ru"),
+                    (0x94, b"\x00")]
+            if used != len(body) or len(tl) != 13 or tl[0][0] != 1 or tl[1][0] != 0x25 or len(tl[1][1]) != 16 \
+                    or tl[2:] != want:
+                self.violation(c, "17,02 " + body.hex())
+        elif key == "01,08":
+            if req != 8 or body != b"".join(u16(i) for i in range(1, 6)):
+                self.violation(c, "01,08 req %x body %s" % (req, body.hex()))
+        elif key == "04,02":
+            if len(body) != 16 or req != 2:
+                self.violation(c, "04,02 " + body.hex())
+            else:
+                channel, fl = struct.unpack_from(">HI", body, 0)
+                if body[6:] != u16(8000) + u16(999) + u16(999) + u16(0) + u16(0) or \
+                        fl != {1: 0x0B, 2: 3, 4: 3}.get(channel):
+                    self.violation(c, "04,02 " + body.hex())
+        elif key == "01,1E":
+            tl, used = parse_tlvs(body)
+            types = [t for t, _ in tl]
+            dc = find_tlv(tl, 0x0C)
+            if req != 0x1E or used != len(body) or types not in ([6, 8, 0x0C, 0x1F], [6, 0x0C]) or \
+                    len(find_tlv(tl, 6)) != 4 or dc is None or len(dc) != 37:
+                self.violation(c, "01,1E " + body.hex())
+        elif key == "02,04":
+            tl, used = parse_tlvs(body)
+            caps = find_tlv(tl, 5)
+            if req != 4 or used != len(body) or caps is None or len(caps) not in (96, 112, 128, 192):
+                self.violation(c, "02,04 " + body.hex())
+        elif key == "04,14":
+            if len(body) < 11 or body[8:10] != u16(1) or len(body) != 11 + body[10] + 2 or \
+                    struct.unpack_from(">H", body, len(body) - 2)[0] not in (0, 1, 2):
+                self.violation(c, "04,14 " + body.hex())
+        elif key == "15,02":
+            tl, used = parse_tlvs(body)
+            block = find_tlv(tl, 1)
+            if used != len(body) or block is None or len(block) < 10 or \
+                    struct.unpack_from("<H", block, 0)[0] != len(block) - 2:
+                self.violation(c, "15,02 " + body.hex())
+            else:
+                owner, command, mseq = struct.unpack_from("<IHH", block, 2)
+                if c.account is not None and str(owner) != c.account.name:
+                    self.violation(c, "15,02 owner %d" % owner)
+                if command == 0x3C and (req != 0x00010002 or len(block) != 10):
+                    self.violation(c, "offline request req %x length %d" % (req, len(block)))
+                if command == 0x3E and (req != 0x00020002 or len(block) != 10):
+                    self.violation(c, "offline delete req %x length %d" % (req, len(block)))
+
     def dispatch(self, c, data):
+        started = time.perf_counter()
+        try:
+            self._dispatch(c, data)
+        finally:
+            spent = time.perf_counter() - started
+            with self.lock:
+                key = "handler_seconds_" + c.leg
+                self.counters[key] = self.counters.get(key, 0.0) + spent
+
+    def _dispatch(self, c, data):
+        self.check(c, data)
         ch = data[1]
         if ch == 1:
             if c.leg == "bos":
@@ -725,8 +898,8 @@ class Server:
             acct = self.accounts.get(user)
         code = 0
         forced = self.take("login_error")
-        if acct is not None and isinstance(acct.spec.get("login_error"), int):
-            code = acct.spec["login_error"]
+        if acct is not None and isinstance(acct.conf.get("login_error"), int):
+            code = acct.conf["login_error"]
         elif forced:
             code = forced.get("code", 5)
         elif acct is None:
@@ -790,18 +963,23 @@ class Server:
         self.maybe_pause(c, "rate_ack", out)
 
     def maybe_pause(self, c, step, out):
-        spec = self.opt("pause")
-        if spec and spec.get("after") == step and self.take("pause"):
+        conf = self.opt("pause")
+        if conf and conf.get("after") == step and self.take("pause"):
             self.log_event("pause", c, after=step)
             c.snac(1, 0x0B, b"", out=out)
 
-    def user_info(self, name, status_flags, status, caps, dc, signon, own=False):
-        tl = [tlv(1, u16(0x0050)), tlv(6, u16(status_flags) + u16(status)), tlv(0x0A, u32(0x7F000001)),
-              tlv(0x0F, u32(0)), tlv(3, u32(signon))]
+    def user_info(self, name, status_flags, status, caps, dc, signon, own=False, user_class=0x0050,
+                  short_caps=b""):
+        tl = [tlv(1, u16(user_class))]
+        if status is not None:
+            tl.append(tlv(6, u16(status_flags) + u16(status)))
+        tl += [tlv(0x0A, u32(0x7F000001)), tlv(0x0F, u32(0)), tlv(3, u32(signon))]
         if dc:
             tl.append(tlv(0x0C, dc))
         if caps and not own:
             tl.append(tlv(0x0D, caps))
+        if short_caps and not own:
+            tl.append(tlv(0x19, short_caps))
         n = name.encode("utf-8")
         return u8(len(n)) + n + u16(0) + u16(len(tl)) + b"".join(tl)
 
@@ -837,6 +1015,9 @@ class Server:
             if last:
                 body += u32(int(time.time()))
             c.snac(0x13, 6, body, flags=0 if last else 1, req=req, out=out)
+            if i == 0 and c.pending_own_info and self.opt("own_info") == "mid_roster":
+                c.pending_own_info = False
+                self.send_own_info(c, out)
         c.roster_sent = True
         if c.pending_own_info:
             c.pending_own_info = False
@@ -934,7 +1115,8 @@ class Server:
             if peer is not None:
                 if peer.status is None:
                     return None
-                return self.user_info(peer.name, 0, peer.status, peer.caps, peer.dc, 0)
+                return self.user_info(peer.name, 0, peer.status if peer.status_tlv else None, peer.caps, peer.dc, 0,
+                                      user_class=peer.user_class, short_caps=peer.short_caps)
             c = self.sessions.get(name)
             if c is None or not self.visible_to(name, watcher):
                 return None
@@ -990,7 +1172,7 @@ class Server:
         tl, _ = parse_tlvs(body[11 + n:])
         keep = b"".join(tlv(t, v) for t, v in tl if t not in (3, 6))
         store = find_tlv(tl, 6) is not None
-        text, kind, seq = None, None, 0
+        text, kind, seq, ch4_type = None, None, 0, 1
         if channel == 1 and find_tlv(tl, 2) is not None:
             text, kind = decode_ch1(find_tlv(tl, 2)), "text"
         elif channel == 2 and find_tlv(tl, 5) is not None:
@@ -1000,6 +1182,7 @@ class Server:
             if len(d) >= 8:
                 ln = struct.unpack_from("<H", d, 6)[0]
                 text, kind = d[8:8 + ln].decode("cp1251", "replace").split("\x00")[0], "text"
+                ch4_type = d[4]
         self.log_event("message", c, to=target, channel=channel, kind=kind, text=text, cookie=cookie.hex())
         if find_tlv(tl, 3) is not None:
             tn = body[11:11 + n]
@@ -1015,11 +1198,16 @@ class Server:
             peer.received.append({"from": c.account.name, "channel": channel, "kind": kind, "text": text})
             if channel == 2 and kind == "text" and self.opt("peer_ack", True):
                 c.snac(4, 0x0B, self.ack_body(cookie, peer.name, seq), out=out)
+            if channel == 2 and kind == "xtraz" and peer.xstatus:
+                x = peer.xstatus
+                # The answer names its sender: a frame from the server carries the peer's name.
+                c.snac(4, 0x0B, xtraz_response_body(cookie, peer.name, peer.name, x.get("index", 1),
+                                                    x.get("title", ""), x.get("desc", ""), seq), out=out)
             return
         if acct is not None and store and channel in (1, 4) and text is not None:
             with self.lock:
                 acct.offline.append({"from": c.account.name, "text": text, "time": int(time.time()),
-                                     "type": 1 if channel == 1 else 4})
+                                     "type": ch4_type})
             self.count("offline-stored")
             return
         # Recipient not logged in.
@@ -1090,8 +1278,13 @@ class Server:
                 at = next((k for k, it in enumerate(items) if it["gid"] == gid and it["iid"] == iid
                            and it["type"] == itype), None)
                 scripted = self.options.get("ssi_results") or []
+                target = self.accounts.get(norm(name)) or self.peers.get(norm(name))
+                needs_auth = target is not None and target.conf.get("auth_required") and \
+                    find_tlv(tl, 0x66) is None
                 if scripted:
                     code = scripted.pop(0)
+                elif op == "add" and itype == 0 and needs_auth:
+                    code = 14
                 elif op == "add":
                     code = 3 if at is not None else 0
                 else:
@@ -1254,62 +1447,86 @@ class Server:
         return found
 
     # --- scripted injections (control socket)
-    def inject_message(self, spec, out_frames=None):
-        sender, to = str(spec["from"]), norm(spec["to"])
-        channel = int(spec.get("channel", 1))
-        text = spec.get("text", "")
-        charset = spec.get("charset", "ucs2" if channel == 1 else "utf8")
-        cookie = bytes.fromhex(spec["cookie"]) if spec.get("cookie") else os.urandom(8)
+    def inject_message(self, conf, out_frames=None):
+        sender, to = str(conf["from"]), norm(conf["to"])
+        channel = int(conf.get("channel", 1))
+        text = conf.get("text", "")
+        charset = conf.get("charset", "ucs2" if channel == 1 else "utf8")
+        cookie = bytes.fromhex(conf["cookie"]) if conf.get("cookie") else os.urandom(8)
         # A session that is signing on gets a moment to finish before the message counts as offline.
-        deadline = time.time() + float(spec.get("ready_timeout_ms", 3000)) / 1000.0
+        deadline = time.time() + float(conf.get("ready_timeout_ms", 3000)) / 1000.0
         while True:
             with self.lock:
                 dest = self.sessions.get(to)
                 acct = self.accounts.get(to)
-            if dest is None or dest.ready or spec.get("offline") or time.time() > deadline:
+            if dest is None or dest.ready or conf.get("offline") or time.time() > deadline:
                 break
             time.sleep(0.01)
-        if dest is None or not dest.ready or spec.get("offline"):
+        if dest is None or not dest.ready or conf.get("offline"):
             if acct is None:
                 raise ValueError("no such account: %s" % to)
             with self.lock:
-                acct.offline.append({"from": sender, "text": text, "time": int(spec.get("time", time.time())),
+                acct.offline.append({"from": sender, "text": text, "time": int(conf.get("time", time.time())),
                                      "type": 1})
             return "stored"
-        if channel == 1:
-            cs, raw = encode_text(text, charset)
-            raw += b"\x00\x00" if cs == 2 else b"\x00"
-            frag = bytes.fromhex("0501") + u16(2) + bytes.fromhex("0106") + bytes.fromhex("0101") + \
-                u16(len(raw) + 4) + u16(cs) + u16(0) + raw
-            msg = tlv(2, frag)
-        elif channel == 2:
-            msg = tlv(5, ch2_block(cookie, text, charset, int(spec.get("seq", 1))))
-        else:
-            raw = text.encode("cp1251", "replace") + b"\x00"
-            try:
-                suin = int(sender)
-            except ValueError:
-                suin = 0
-            msg = tlv(5, le32(suin) + u8(spec.get("type", 1)) + u8(0) + le16(len(raw)) + raw)
-        if spec.get("offline_flag"):
-            msg += tlv(6, b"") + tlv(0x16, u32(int(spec.get("time", time.time()))))
+        msg = self.message_tlvs(conf, sender, cookie)
         frame = dest.snac(4, 7, self.incoming_frame(sender, norm(sender), cookie, channel, msg),
                           out=out_frames if out_frames is not None else [])
         if out_frames is None:
             dest.enqueue([frame])
         return dest
 
-    def set_presence(self, spec):
-        name = norm(spec["name"])
+    def message_tlvs(self, conf, sender, cookie):
+        """The message TLVs of a 04,07 that carries conf's text from sender."""
+        channel = int(conf.get("channel", 1))
+        text = conf.get("text", "")
+        charset = conf.get("charset", "ucs2" if channel == 1 else "utf8")
+        if channel == 1:
+            cs, raw = encode_text(text, charset)
+            raw += b"\x00\x00" if cs == 2 else b"\x00"
+            frag = bytes.fromhex("0501") + u16(2) + bytes.fromhex("0106") + bytes.fromhex("0101") + \
+                u16(len(raw) + 4) + u16(cs) + u16(0) + raw
+            msg = tlv(2, frag)
+        elif channel == 2 and conf.get("xtraz"):
+            msg = tlv(5, xtraz_request_block(cookie, sender, int(conf.get("seq", 1)), int(conf.get("trans", 1))))
+        elif channel == 2:
+            msg = tlv(5, ch2_block(cookie, text, charset, int(conf.get("seq", 1))))
+        else:
+            raw = text.encode("cp1251", "replace") + b"\x00"
+            try:
+                suin = int(sender)
+            except ValueError:
+                suin = 0
+            msg = tlv(5, le32(suin) + u8(conf.get("type", 1)) + u8(0) + le16(len(raw)) + raw)
+        if conf.get("offline_flag"):
+            msg += tlv(6, b"") + tlv(0x16, u32(int(conf.get("time", time.time()))))
+        return msg
+
+    def message_frames(self, conf, count):
+        """count 04,07 frames of conf (a "%d" in "from" or "text" takes the number), FLAP sequence 1 on."""
+        out = []
+        for i in range(count):
+            one = dict(conf)
+            for k in ("from", "text"):
+                if k in one:
+                    one[k] = numbered(str(one[k]), i)
+            cookie = u32(i + 1) + u32(0)
+            body = self.incoming_frame(str(one["from"]), norm(one["from"]), cookie, int(one.get("channel", 1)),
+                                       self.message_tlvs(one, str(one["from"]), cookie))
+            out.append(flap(2, (i + 1) & 0x7FFF, snac(4, 7, body)))
+        return out
+
+    def set_presence(self, conf):
+        name = norm(conf["name"])
         with self.lock:
             peer = self.peers.get(name)
             if peer is None:
-                peer = self.peers[name] = Peer(spec["name"], spec)
-            peer.status = spec.get("status")
-            if "caps" in spec:
-                peer.caps = b"".join(bytes.fromhex(x) for x in spec["caps"])
-            if "dc_version" in spec or "dcinfo" in spec:
-                peer.dc = Peer(spec["name"], spec).dc
+                peer = self.peers[name] = Peer(conf["name"], conf)
+            peer.status = conf.get("status")
+            if "caps" in conf:
+                peer.caps = b"".join(bytes.fromhex(x) for x in conf["caps"])
+            if "dc_version" in conf or "dcinfo" in conf:
+                peer.dc = Peer(conf["name"], conf).dc
         self.broadcast_presence(name)
 
     def session_of(self, user):
@@ -1324,6 +1541,7 @@ class Server:
             return {
                 "login": self.login_port, "bos": self.bos_port, "log": self.log_path,
                 "counters": dict(self.counters),
+                "violations": list(self.violations),
                 "sessions": {u: {"ready": c.ready, "status": c.status, "status_flags": c.status_flags,
                                  "caps": c.caps.hex(), "dc": c.dc.hex()} for u, c in self.sessions.items()},
                 "accounts": {u: {"status": a.status, "privacy": a.privacy_mode(), "offline": a.offline,
@@ -1333,6 +1551,14 @@ class Server:
                                            for it in a.items]} for u, a in self.accounts.items()},
                 "peers": {u: {"status": p.status, "received": p.received} for u, p in self.peers.items()},
             }
+
+
+def numbered(text, i):
+    """text with its printf-style number field ("%d", "%05d") filled with i; text as it is without one."""
+    try:
+        return text % i
+    except (TypeError, ValueError):
+        return text
 
 
 def parse_le_tlvs(data):
@@ -1364,6 +1590,38 @@ def ch2_block(cookie, text, charset, seq):
     inner = le16(27) + le16(10) + bytes(16) + le16(0) + le32(3) + u8(0) + le16(seq) + le16(14) + le16(seq) + \
         bytes(12) + msg
     return u16(0) + cookie + RELAY_CAP + tlv(0x0A, u16(1)) + tlv(0x0F, b"") + tlv(0x2711, inner)
+
+
+XTRAZ_HEADER = bytes.fromhex("4f00" "3b60b3efd82a6c45a4e09c5a5e67e865" "0800" "2a000000")
+XTRAZ_NAME = b"Script Plug-in: Remote Notification Arrive"
+
+
+def xtraz_request_block(cookie, sender, seq, transaction=1):
+    """TLV 5 value of an Xtraz request for the x-status texts, from sender."""
+    xml = ("<N><QUERY>&lt;Q&gt;&lt;PluginID&gt;srvMng&lt;/PluginID&gt;&lt;/Q&gt;</QUERY><NOTIFY>&lt;srv&gt;&lt;id&gt;"
+           "cAwaySrv&lt;/id&gt;&lt;req&gt;&lt;id&gt;AwayStat&lt;/id&gt;&lt;trans&gt;%d&lt;/trans&gt;&lt;senderId&gt;"
+           "%s&lt;/senderId&gt;&lt;/req&gt;&lt;/srv&gt;</NOTIFY></N>\r\n" % (transaction, sender)).encode("utf-8")
+    msg = bytes.fromhex("1a0000000100010000") + XTRAZ_HEADER + XTRAZ_NAME + bytes.fromhex("00000100") + bytes(11) \
+        + le32(len(xml) + 4) + le32(len(xml)) + xml
+    inner = le16(27) + le16(10) + bytes(16) + le16(0) + le32(3) + u8(0) + le16(seq) + le16(14) + le16(seq) + \
+        bytes(12) + msg
+    return u16(0) + cookie + RELAY_CAP + tlv(0x0A, u16(1)) + tlv(0x0F, b"") + tlv(0x2711, inner)
+
+
+def xtraz_response_body(cookie, own, name, index, title, desc, seq):
+    """SNAC(04,0B) body with which a peer answers an Xtraz request; name goes in the name field
+    (the recipient as a client sends it, the sender as the server delivers it)."""
+    xml = ("<NR><RES>&lt;ret event='OnRemoteNotification'&gt;&lt;srv&gt;&lt;id&gt;cAwaySrv&lt;/id&gt;"
+           "&lt;val srv_id='cAwaySrv'&gt;&lt;Root&gt;&lt;CASXtraSetAwayMessage&gt;&lt;/CASXtraSetAwayMessage&gt;"
+           "&lt;uin&gt;%s&lt;/uin&gt;&lt;index&gt;%d&lt;/index&gt;&lt;title&gt;%s&lt;/title&gt;&lt;desc&gt;%s"
+           "&lt;/desc&gt;&lt;/Root&gt;\r\n&lt;/val&gt;&lt;/srv&gt;&lt;srv&gt;&lt;id&gt;cRandomizerSrv&lt;/id&gt;"
+           "&lt;val srv_id='cRandomizerSrv'&gt;undefined&lt;/val&gt;&lt;/srv&gt;&lt;/ret&gt;</RES></NR>\r\n"
+           % (own, index, title, desc)).encode("utf-8")
+    n = name.encode("cp1251", "replace")
+    return (cookie + u16(2) + u8(len(n)) + n + u16(3) + bytes.fromhex("1b000900") + bytes(16)
+            + bytes.fromhex("0000" "0100" "00" "0000") + u16(seq) + bytes.fromhex("0e00") + u16(seq) + bytes(12)
+            + bytes.fromhex("1a0000000000010000") + XTRAZ_HEADER + XTRAZ_NAME + bytes.fromhex("00000100") + bytes(11)
+            + le32(len(xml) + 4) + le32(len(xml)) + xml)
 
 
 # ---------------------------------------------------------------- control socket
@@ -1438,7 +1696,8 @@ class Hub:
             return {}
         if cmd == "spawn":
             s = self.spawn(req.get("scenario", {}), req.get("log"))
-            return {"id": s.ident, "login": s.login_port, "bos": s.bos_port, "log": s.log_path}
+            win = "Z:" + s.log_path.replace("/", "\\") if s.log_path else None
+            return {"id": s.ident, "login": s.login_port, "bos": s.bos_port, "log": s.log_path, "log_win": win}
         if cmd == "quit":
             self.done.set()
             return {}
@@ -1467,6 +1726,31 @@ class Hub:
             if dest is not None and dest != "stored":
                 dest.enqueue([b"".join(frames)] if s.opt("merge", True) else frames)
             return {"count": len(frames)}
+        if cmd == "blast":
+            # The bytes of a flood, served once on a port of their own: what a bare receive reads.
+            data = b"".join(s.message_frames(dict(req, **{"channel": 1, "charset": req.get("charset", "ascii"),
+                                                           "from": req.get("from", "200001"),
+                                                           "text": req.get("text", "message %d")}),
+                                             int(req.get("count", 1000))))
+            lsock = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+            lsock.bind(("127.0.0.1", 0))
+            lsock.listen(1)
+            lsock.settimeout(float(req.get("timeout_ms", 30000)) / 1000.0)
+
+            def serve():
+                try:
+                    conn, _ = lsock.accept()
+                    conn.sendall(data)
+                    conn.shutdown(socket.SHUT_WR)
+                    conn.recv(1)
+                    conn.close()
+                except OSError:
+                    pass
+                finally:
+                    lsock.close()
+
+            threading.Thread(target=serve, daemon=True).start()
+            return {"port": lsock.getsockname()[1], "bytes": len(data)}
         if cmd == "presence":
             s.set_presence(req)
             return {}
@@ -1497,8 +1781,30 @@ class Hub:
         if cmd == "state":
             return s.state()
         if cmd == "log":
+            match, fields = req.get("match", {}), req.get("fields")
             with s.lock:
-                return {"entries": s.entries[int(req.get("from", 0)):]}
+                entries = [e for e in s.entries[int(req.get("from", 0)):]
+                           if all(e.get(k) == v for k, v in match.items())]
+            if fields:
+                entries = [{k: e.get(k) for k in fields} for e in entries]
+            return {"entries": entries}
+        if cmd == "flood":
+            # Many channel-1 messages, as fast as the socket takes them, in writes of "batch" frames.
+            c = s.session_of(req["to"])
+            count, batch = int(req.get("count", 1000)), int(req.get("batch", 100))
+            started = time.perf_counter()
+            frames = []
+            for i in range(count):
+                conf = {"to": req["to"], "channel": 1, "charset": req.get("charset", "ascii")}
+                for k, default in (("from", "200001"), ("text", "message %d")):
+                    conf[k] = numbered(str(req.get(k, default)), i)
+                s.inject_message(conf, frames)
+                if len(frames) >= batch:
+                    c.enqueue([b"".join(frames)])
+                    frames = []
+            if frames:
+                c.enqueue([b"".join(frames)])
+            return {"count": count, "build_seconds": time.perf_counter() - started}
         if cmd == "wait":
             e = s.wait(req.get("match", {}), int(req.get("from", 0)), int(req.get("timeout_ms", 3000)) / 1000.0)
             if e is None:

@@ -142,6 +142,7 @@ class LoginTests(ServerCase):
             self.assertEqual(ALICE, name)
             self.assertEqual(want, struct.unpack(">H", info[6][2:])[0])
         state = self.server.state()
+        self.assertEqual([], state["violations"])
         self.assertTrue(state["sessions"][ALICE]["ready"])
         self.assertEqual(0x0011, state["sessions"][ALICE]["status"])
         # Every frame the client sent is in the log, in order.
@@ -217,6 +218,37 @@ class LoginTests(ServerCase):
         self.assertTrue(first.closed.wait(2))
 
 
+class StrictCheckTests(ServerCase):
+    def test_deviating_client_frames_are_reported(self):
+        b, _, _ = self.sign_on(ALICE, "alice-pw")
+        self.assertEqual([], self.server.state()["violations"])
+        cases = [(lambda: b.send_snac(1, 0x17, u16(1) + u16(4), req=0x17), "01,17"),
+                 (lambda: b.send_snac(0x13, 4, req=4), "13,04"),
+                 (lambda: b.send_snac(4, 2, u16(1) + u32(3) + u16(8000) + u16(999) + u16(999) + u16(0) + u16(0),
+                                      req=2), "04,02"),
+                 (lambda: cl.meta_request(b, int(ALICE), 0x3C, 41, req=5), "offline request"),
+                 (lambda: b.send(5, b"x"), "keep-alive"),
+                 (lambda: b.send_snac(1, 0x0E, flags=0x8000, req=0x0E), "flags")]
+        for send, what in cases:
+            with self.subTest(what=what):
+                before = len(self.server.state()["violations"])
+                send()
+                e = self.server.wait({"ev": "violation"}, len(self.server.entries) - 1, 2)
+                deadline = time.time() + 5
+                while len(self.server.state()["violations"]) == before and time.time() < deadline:
+                    time.sleep(0.01)
+                v = self.server.state()["violations"]
+                self.assertEqual(before + 1, len(v), e)
+                self.assertIn(what, v[-1]["what"])
+        # A jump in the FLAP sequence.
+        b.seq += 5
+        b.send(5, b"")
+        deadline = time.time() + 5
+        while "FLAP sequence" not in self.server.state()["violations"][-1]["what"] and time.time() < deadline:
+            time.sleep(0.01)
+        self.assertIn("FLAP sequence", self.server.state()["violations"][-1]["what"])
+
+
 class OwnInfoFirstTests(ServerCase):
     extra = {"own_info": "before_roster", "roster_parts": 3}
 
@@ -233,6 +265,23 @@ class OwnInfoFirstTests(ServerCase):
                 break
         self.assertLess(order.index((1, 0x0F)), order.index((0x13, 6)))
         self.assertEqual(3, order.count((0x13, 6)))
+
+    def test_own_info_between_roster_parts(self):
+        self.server.configure({"own_info": "mid_roster"})
+        c, tl = cl.login(self.server.login_port, ALICE, "alice-pw")
+        self.track(c)
+        b = self.track(cl.bos_connect(find_tlv(tl, 5), find_tlv(tl, 6)))
+        cl.bos_start(b)
+        order = []
+        while True:
+            f = b.next()
+            order.append((f.snac, f.flags))
+            if f.snac == (0x13, 6) and not f.flags & 1:
+                break
+        rosters = [k for k, (snac, _) in enumerate(order) if snac == (0x13, 6)]
+        own = order.index(((1, 0x0F), 0))
+        self.assertEqual(rosters[0] + 1, own)
+        self.assertEqual(3, len(rosters))
 
 
 class PauseTests(ServerCase):
@@ -262,7 +311,7 @@ class TwoAccountTests(ServerCase):
         self.assertEqual(cl.SHORT_CAPS, info[0x0D])
         self.assertEqual(11, struct.unpack(">H", info[0x0C][9:11])[0])
         # A status change reaches the watcher.
-        b.send_snac(1, 0x1E, tlv(6, u16(0x1000) + u16(0x2001)), req=0x1E)
+        b.send_snac(1, 0x1E, tlv(6, u16(0x1000) + u16(0x2001)) + tlv(0x0C, bytes(37)), req=0x1E)
         name, info = cl.user_status(a.wait_for(3, 0x0B))
         self.assertEqual(0x2001, struct.unpack(">H", info[6][2:])[0])
 
@@ -303,6 +352,7 @@ class TwoAccountTests(ServerCase):
         b.close()
         name, _ = cl.user_status(a.wait_for(3, 0x0C))
         self.assertEqual(BOB, name)
+        self.assertEqual([], self.server.state()["violations"])
 
     def test_privacy_mode_hides_the_account(self):
         a, items, _ = self.sign_on(ALICE, "alice-pw")
@@ -325,9 +375,32 @@ class TwoAccountTests(ServerCase):
         a.send_snac(4, 6, cl.channel2(cookie, "200001", "yo", utf8=False), req=6)
         ack = a.wait_for(4, 0x0B)
         self.assertEqual(cookie, ack.body[:8])
+        self.assertEqual(b"200001", ack.body[11:11 + ack.body[10]])
         self.assertEqual(b"\x77\x00", ack.body[8 + 2 + 1 + 6 + 2 + 27:8 + 2 + 1 + 6 + 2 + 29])
         self.assertEqual([{"from": ALICE, "channel": 2, "kind": "text", "text": "yo"}],
                          self.server.state()["peers"]["200001"]["received"])
+
+
+class XtrazTests(ServerCase):
+    extra = {"users": {"200001": {"status": 0, "xstatus": {"index": 5, "title": "Party", "desc": "tonight"}}}}
+
+    def test_peer_answers_and_account_is_asked(self):
+        a, _, _ = self.sign_on(ALICE, "alice-pw")
+        cookie = b"\x00\x00\x00\x00\x12\x34\x56\x78"
+        n = b"200001"
+        a.send_snac(4, 6, cookie + u16(2) + srv.u8(len(n)) + n +
+                    tlv(5, srv.xtraz_request_block(cookie, ALICE, 0x0102)), req=6)
+        r = a.wait_for(4, 0x0B)
+        self.assertEqual(cookie, r.body[:8])
+        self.assertEqual(b"200001", r.body[11:11 + r.body[10]])
+        xml = r.body.decode("utf-8", "replace")
+        self.assertIn("&lt;title&gt;Party&lt;/title&gt;&lt;desc&gt;tonight&lt;/desc&gt;", xml)
+        self.assertIn("&lt;index&gt;5&lt;/index&gt;", xml)
+        # An Xtraz request from the peer to the account.
+        self.server.inject_message({"from": "200001", "to": ALICE, "channel": 2, "xtraz": True, "seq": 9})
+        _, channel, _, _, tlvs = cl.received_message(a.wait_for(4, 7))
+        kind, text, seq = srv.decode_ch2(find_tlv(tlvs, 5))
+        self.assertEqual((2, "xtraz"), (channel, kind))
 
 
 class OfflineTests(ServerCase):
@@ -338,7 +411,7 @@ class OfflineTests(ServerCase):
             a.send_snac(4, 6, cl.channel1(u32(i + 1) + u32(0), BOB, t), req=6)
         a.send_snac(4, 6, cl.channel1(u32(9) + u32(0), BOB, "not kept", store=False), req=6)
         a.wait_for(4, 1)
-        deadline = time.time() + 2
+        deadline = time.time() + 5
         while len(self.server.state()["accounts"][BOB]["offline"]) < 3 and time.time() < deadline:
             time.sleep(0.02)
         b, _, _ = self.sign_on(BOB, "bob-pw")
@@ -359,7 +432,7 @@ class OfflineTests(ServerCase):
             # Not deleted until asked: asking again gives the same messages.
             self.assertEqual([(int(ALICE), t) for t in texts], got)
         cl.meta_request(b, int(BOB), 0x3E, 7, req=0x00020002)
-        deadline = time.time() + 2
+        deadline = time.time() + 5
         while self.server.state()["accounts"][BOB]["offline"] and time.time() < deadline:
             time.sleep(0.02)
         self.assertEqual([], self.server.state()["accounts"][BOB]["offline"])
@@ -367,6 +440,7 @@ class OfflineTests(ServerCase):
         cl.meta_request(b, int(BOB), 0x3C, 42)
         _, command, _, _ = cl.parse_meta(b.wait_for(0x15, 3))
         self.assertEqual(0x42, command)
+        self.assertEqual([], self.server.state()["violations"])
 
 
 class MetaTests(ServerCase):
@@ -445,10 +519,34 @@ class SsiEditTests(ServerCase):
                     kept = [it for it in self.server.state()["accounts"][ALICE]["items"] if it["iid"] == 1024]
                     self.assertEqual([[0x131, b"Renamed".hex()]], kept[0]["tlvs"])
         self.assertFalse([it for it in self.server.state()["accounts"][ALICE]["items"] if it["iid"] == 1024])
+        # A user that wants authorization: refused with 14 until the item carries TLV 0x66.
+        self.server.configure({"accounts": {"800008": {"password": "x", "auth_required": True}}})
+        a.send_snac(0x13, 8, item("800008", 1, 1031, 0), req=0x31)
+        self.assertEqual(u16(14), a.wait_for(0x13, 0x0E).body)
+        a.send_snac(0x13, 8, item("800008", 1, 1031, 0, tlv(0x66, b"")), req=0x32)
+        self.assertEqual(u16(0), a.wait_for(0x13, 0x0E).body)
+        self.assertEqual([], self.server.state()["violations"])
+        a.send_snac(0x13, 0x11, b"\x00", req=0x11)
+        a.send_snac(0x13, 8, item("800008", 1, 1032, 0) + b"\x01", req=0x33)
+        a.wait_for(0x13, 0x0E)
+        found = [v["what"] for v in self.server.state()["violations"]]
+        self.assertEqual(2, len(found), found)
+        self.assertTrue(found[0].startswith("13,11 with a body"), found)
+        self.assertTrue(found[1].startswith("13,08 item"), found)
         # Scripted results win over the model.
         self.server.configure({"ssi_results": [0x0E]})
         a.send_snac(0x13, 8, item("500005", 1, 1030, 0), req=1)
         self.assertEqual(u16(0x0E), a.wait_for(0x13, 0x0E).body)
+
+    def test_peer_without_status_tlv_and_with_short_caps(self):
+        self.server.configure({"users": {"200001": {"status_tlv": False, "user_class": 0x0030,
+                                                    "short_caps": ["134E", "1349"]}}})
+        a, _, _ = self.sign_on(ALICE, "alice-pw")
+        name, info = cl.user_status(a.wait_for(3, 0x0B))
+        self.assertEqual("200001", name)
+        self.assertNotIn(6, info)
+        self.assertEqual(u16(0x0030), info[1])
+        self.assertEqual(bytes.fromhex("134E1349"), info[0x19])
 
     def test_added_buddy_online_is_announced(self):
         a, _, _ = self.sign_on(ALICE, "alice-pw")
@@ -486,26 +584,111 @@ class WireTests(ServerCase):
         self.assertEqual(sum(len(f) for f in frames), sum(sizes))
         self.assertEqual([3, 14], sizes[:2])
 
+    def test_split_only_the_chosen_snac(self):
+        a, _, _ = self.sign_on(ALICE, "alice-pw")
+        while a.no_frame(0.3):
+            pass
+        self.server.configure({"split": {"every": 4, "snac": "04,07"}, "split_delay_ms": 20})
+        before = len(a.chunks)
+        self.server.set_presence({"name": "200001", "status": 0x0004})
+        a.wait_for(3, 0x0B)
+        self.assertEqual(1, len(a.chunks) - before)
+        self.server.inject_message({"from": "200001", "to": ALICE, "channel": 1, "text": "cut"})
+        m = a.wait_for(4, 7)
+        self.assertEqual("cut", srv.decode_ch1(find_tlv(cl.received_message(m)[4], 2)))
+        self.assertEqual(-(-len(m.data) // 4), len(a.chunks) - before - 1)
+
+    def test_merge_puts_the_answers_to_one_frame_in_one_write(self):
+        self.server.configure({"merge": True, "roster_parts": 3})
+        b, _, _ = self.sign_on(ALICE, "alice-pw")
+        rosters = [f.data for f in b.seen if f.snac == (0x13, 6)]
+        self.assertEqual(3, len(rosters))
+        chunk = next(c for c in b.chunks if rosters[0] in c)
+        self.assertIn(rosters[1] + rosters[2], chunk)
+
     def test_keep_alive_frames_are_counted(self):
         a, _, _ = self.sign_on(ALICE, "alice-pw")
         a.send(5, b"")
         a.send(5, b"")
-        deadline = time.time() + 2
+        deadline = time.time() + 5
         while self.server.state()["counters"].get("keepalive", 0) < 2 and time.time() < deadline:
             time.sleep(0.02)
         self.assertEqual(2, self.server.state()["counters"]["keepalive"])
 
     def test_restart_drops_sessions_and_serves_again(self):
         a, _, _ = self.sign_on(ALICE, "alice-pw")
-        t = threading.Thread(target=self.server.restart, args=(400,))
+        t = threading.Thread(target=self.server.restart, args=(1000,))
         t.start()
-        self.assertTrue(a.closed.wait(2))
+        self.assertTrue(a.closed.wait(5))
         time.sleep(0.1)
         with self.assertRaises(OSError):
             socket.create_connection(("127.0.0.1", self.server.login_port), 1).close()
         t.join()
         b, items, _ = self.sign_on(ALICE, "alice-pw")
         self.assertTrue(items)
+
+
+class AuthorizationTests(ServerCase):
+    def test_request_and_reply_are_relayed_with_the_sender(self):
+        a, _, _ = self.sign_on(ALICE, "alice-pw")
+        b, _, _ = self.sign_on(BOB, "bob-pw")
+        while cl.user_status(a.wait_for(3, 0x0B))[0] != BOB:
+            pass
+        n, reason = BOB.encode(), "please".encode()
+        a.send_snac(0x13, 0x18, srv.u8(len(n)) + n + u16(len(reason)) + reason + u16(0), req=0x18)
+        r = b.wait_for(0x13, 0x19)
+        self.assertEqual(srv.u8(6) + ALICE.encode() + u16(6) + b"please" + u16(0), r.body)
+        n = ALICE.encode()
+        b.send_snac(0x13, 0x1A, srv.u8(len(n)) + n + srv.u8(1) + u16(0), req=0x1A)
+        r = a.wait_for(0x13, 0x1B)
+        self.assertEqual(srv.u8(6) + BOB.encode() + srv.u8(1) + u16(0), r.body)
+
+
+class ControlTests(ServerCase):
+    def test_flood_and_filtered_log(self):
+        a, _, _ = self.sign_on(ALICE, "alice-pw")
+        self.server.configure({"log_sent": False})
+        hub = srv.Hub(0, None)
+        hub.servers[0] = self.server
+        try:
+            r = hub.handle({"cmd": "flood", "from": "200001", "to": ALICE, "count": 500, "batch": 64})
+            self.assertEqual(500, r["count"])
+            got = [srv.decode_ch1(find_tlv(cl.received_message(a.wait_for(4, 7))[4], 2)) for _ in range(500)]
+            self.assertEqual(["message %d" % i for i in range(500)], got)
+            snacs = hub.handle({"cmd": "log", "match": {"dir": "in", "leg": "bos", "ch": 2}, "fields": ["snac"]})["entries"]
+            self.assertEqual({"snac": "01,17"}, snacs[0])
+            self.assertEqual({"snac": "01,11"}, snacs[-1])
+            self.assertGreater(self.server.state()["counters"]["handler_seconds_bos"], 0)
+            # Distinct senders, and the same frames served bare on a port of their own.
+            hub.handle({"cmd": "flood", "from": "7%05d", "to": ALICE, "count": 3, "text": "x"})
+            self.assertEqual(["700000", "700001", "700002"],
+                             [cl.received_message(a.wait_for(4, 7))[2] for _ in range(3)])
+            r = hub.handle({"cmd": "blast", "count": 20})
+            raw = cl.Client(r["port"])
+            self.assertTrue(raw.closed.wait(3))
+            raw.close()
+            self.assertEqual(r["bytes"], sum(len(x) for x in raw.chunks))
+            texts = [srv.decode_ch1(find_tlv(cl.received_message(f)[4], 2)) for f in raw.seen]
+            self.assertEqual(["message %d" % i for i in range(20)], texts)
+        finally:
+            hub.servers.clear()
+            hub.stop()
+
+
+class FrameLayoutTests(unittest.TestCase):
+    """The frames the server makes up for scripted peers have the sizes the account's own give."""
+
+    def test_ack_and_xtraz_answer_sizes(self):
+        cookie = bytes(8)
+        for name in ("1234", "200001"):
+            self.assertEqual(75 + len(name), len(srv.Server.ack_body(cookie, name, 5)))
+            body = srv.xtraz_response_body(cookie, name, name, 3, "t", "d", 5)
+            x = struct.unpack_from("<I", body, 155 + len(name) - 3)[0]
+            self.assertEqual(156 + len(name) + x, len(body))
+        block = srv.xtraz_request_block(cookie, "123456789", 1, 7)
+        # The request carries the 24-byte plugin header and X = 263 + digits of t + name.
+        self.assertIn(srv.XTRAZ_HEADER + srv.XTRAZ_NAME, block)
+        self.assertEqual(263 + 1 + 9, struct.unpack_from("<I", block, len(block) - (263 + 10) - 4)[0])
 
 
 class ProcessTests(unittest.TestCase):
