@@ -27,3 +27,15 @@ extern "C" void DestroyAccountFunc(unsigned int listenerId)
 {
     DestroyRegisteredAccount(listenerId);
 }
+
+// For the tests: shorter waits than a device needs, and a smaller cap on the records
+// kept for senders outside the list. 0 keeps a value.
+extern "C" void UvoSetLimits(unsigned int reconnectMs, unsigned int keepAliveMs, int maxNotInList)
+{
+    if (reconnectMs)
+        CUvoAccount::s_nReconnectDelayMs = reconnectMs;
+    if (keepAliveMs)
+        CUvoAccount::s_nKeepAliveMs = keepAliveMs;
+    if (maxNotInList)
+        CUvoAccount::s_nMaxNotInListRecords = maxNotInList;
+}

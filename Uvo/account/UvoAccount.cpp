@@ -19,6 +19,7 @@
 #include "MessagePackets.h"
 #include "MetaPackets.h"
 #include "UvoTexts.h"
+#include "ClientDetector.h"
 #include "MUI/ZavWMMUI_Controller.h"
 
 using namespace Services;
@@ -50,6 +51,12 @@ bool LanguageText(unsigned int id, CZavString& text)
     return true;
 }
 
+int32_t ClientPicture(const CZavString& file, void* bus)
+{
+    CCoreService* core = static_cast<CCoreService*>(static_cast<CServicesManager*>(bus)->GetService(GUID_CoreService));
+    return core ? static_cast<int32_t>(core->AddImage(GUID_ProtoUvo, file)) : -1;
+}
+
 bool BuiltInGetter(int id, CZavString& text)
 {
     return GetBuiltInText(id, text);
@@ -75,7 +82,6 @@ public:
 protected:
     bool WriteFrame(CWireWriter& out) override
     {
-        WriteFlapHeader(out);
         WriteSnacHeader(out);
         if (m_length)
             out.Bytes(m_body, m_length);
@@ -341,6 +347,9 @@ unsigned int CUvoAccount::OnCreateBefore()
         m_xStatuses.SetTexts(i, title, description);
     }
     LoadContactListCache();
+    if (m_settings.m_showClientIcons)
+        UvoClientDetector().Load(GetProtocolDir(GetProtocolName()) + CZavString(L"Clients\\Clients.cfg"),
+                                 ClientPicture, m_pBus);
     return 0;
 }
 
@@ -373,6 +382,8 @@ unsigned int CUvoAccount::OnDestroy()
         UvoImageIds().RemoveAll();
         UvoStatusList().RemoveAll();
         SetUvoTextSource(nullptr);
+        // Only with the last account: the others still show client icons.
+        UvoClientDetector().Clear();
         delete g_pLanguage;
         g_pLanguage = nullptr;
     }
@@ -416,6 +427,10 @@ unsigned int CUvoAccount::OnLangChange(CZavString language)
         CStatusInfo info;
         info.m_nStatus = code;
         info.m_sText = GetUvoText(kCaptions[code]);
+        // From Invisible on, the online image first and the status's own second,
+        // except Invisible for All, which has only its own.
+        if (code == 3 || code >= 5)
+            info.m_images.Add(UvoImage(3));
         info.m_images.Add(UvoImage(kIcons[code]));
         list.Add(info);
     }

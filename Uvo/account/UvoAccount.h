@@ -79,6 +79,8 @@ public:
     unsigned int OnSendMessage(CMessageRecord message) override;
     unsigned int OnLangChange(CZavString language) override;
     unsigned int OnSearch(unsigned int mode) override;
+    unsigned int OnGetAccountDetailsDlgInfo(void* pages) override;
+    unsigned int OnGetContactDetailsDlgInfo(unsigned int contact, void* pages) override;
     unsigned int OnTypingNotification(unsigned int contact, unsigned char typing) override;
     unsigned int OnConnect(unsigned int connection, unsigned int result) override;
     unsigned int OnReceive(unsigned int connection, unsigned int bytesWaiting) override;
@@ -106,6 +108,9 @@ public:
     void DeliverMessage(const CZavString& screenName, unsigned int kind, unsigned int image, const CZavString& text,
                         const CZavString& text2, bool fromOffline = false);
     void ApplyXStatus(unsigned int index);
+    // Asks the server for the details of a contact (0: the account itself) and notes the
+    // request, so the replies are written to the right place.
+    void RequestDetails(unsigned int contact);
     void RequestXStatus(CContactRecord& record);
     bool CanSeeOwnPresence(const CContactRecord* record);
 

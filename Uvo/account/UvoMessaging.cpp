@@ -13,6 +13,7 @@
 #include "MetaPackets.h"
 #include "Wire.h"
 #include "UvoTexts.h"
+#include "ClientDetector.h"
 
 using namespace Services;
 
@@ -194,6 +195,13 @@ void CUvoAccount::GetContactStatusInfo(unsigned int contact, CContactStatusInfo&
             xs.Add(UvoImage(index + 21));
             info.m_statusIcons.Add(xs);
         }
+        int client = m_settings.m_showClientIcons ? UvoClientDetector().Identify(m_capabilities, record->m_userInfo) : -1;
+        if (client >= 0 && UvoClientDetector()[client].m_picture >= 0)
+        {
+            CImageStack picture(1);
+            picture.Add(static_cast<unsigned int>(UvoClientDetector()[client].m_picture));
+            info.m_statusIcons.Add(picture);
+        }
     }
     const unsigned int marks[4] = {inVisible ? 62u : 0u, inInvisible ? 63u : 0u, inIgnore ? 64u : 0u,
                                    record->m_itemChain.Find(0x0066) ? 65u : 0u};
@@ -332,9 +340,10 @@ void CUvoAccount::OnMessageSnac(const CSnacPacket& header, const uint8_t* frame,
             return;
         CContactRecord* record = FindBuddy(typing.m_screenName);
         CContactListData* cl = ContactList();
-        // The contact list reads 0 while the contact types and 1 when it has finished.
+        // The packet's 0 is wire value 2, typing begun. The contact list reads 0 while the
+        // contact types and 1 when it has finished.
         if (record && record->m_contactHandle && cl)
-            cl->TypingNotification(record->m_contactHandle, typing.m_notification == 2 ? 0 : 1);
+            cl->TypingNotification(record->m_contactHandle, typing.m_notification == 0 ? 0 : 1);
         break;
     }
     default: break;
@@ -392,7 +401,8 @@ unsigned int CUvoAccount::OnTypingNotification(unsigned int contact, unsigned ch
     m_capabilities.ParseUserCapabilities(record->m_userInfo, caps);
     if (!m_capabilities.HasCapability(caps, CZavString(L"caTyping"), 16))
         return 0;
-    CTypingNotificationPacket packet(0, RandomId(), record->m_screenName, typing ? 2 : 0);
+    // The packet's 0 goes out as wire value 2 (begun), its 2 as 0 (finished).
+    CTypingNotificationPacket packet(0, RandomId(), record->m_screenName, typing ? 0 : 2);
     SendPacket(packet);
     return 0;
 }
@@ -549,6 +559,43 @@ unsigned int CUvoAccount::OnSearch(unsigned int mode)
     }
     default: break;
     }
+    return 0;
+}
+
+void CUvoAccount::RequestDetails(unsigned int contact)
+{
+    uint32_t number = m_settings.m_accountName.Uint();
+    CContactListData* cl = ContactList();
+    if (contact)
+    {
+        CZavString name;
+        if (!cl || !cl->GetItemString(contact, Key(L"Account name"), name))
+            return;
+        number = name.Uint();
+    }
+    if (m_nStatus < 2 || number == 0)
+        return;
+    uint16_t metaSequence = static_cast<uint16_t>(CZavRand::Rand());
+    CIdEntry key = {metaSequence, 0};
+    while (m_pendingMeta.Find(key))
+        key.key = ++metaSequence;
+    key.value = contact;
+    m_pendingMeta.Insert(key);
+    CMetaFullInfoRequestPacket request(0, RandomId(), m_settings.m_accountName.Uint(), metaSequence, number);
+    SendPacket(request);
+}
+
+// The details pages are shown right after these answers; the details they show are
+// asked for here.
+unsigned int CUvoAccount::OnGetAccountDetailsDlgInfo(void*)
+{
+    RequestDetails(0);
+    return 0;
+}
+
+unsigned int CUvoAccount::OnGetContactDetailsDlgInfo(unsigned int contact, void*)
+{
+    RequestDetails(contact);
     return 0;
 }
 

@@ -41,6 +41,13 @@ class CBareSsiPacket : public CSnacPacket
 {
 public:
     CBareSsiPacket(uint16_t subtype, uint32_t requestId) : CSnacPacket(0, 0, 0x13, subtype, 0, requestId) {}
+
+protected:
+    bool WriteFrame(CWireWriter& out) override
+    {
+        WriteSnacHeader(out);
+        return FinishFrame(out);
+    }
 };
 
 } // namespace
