@@ -369,7 +369,7 @@ int CXmppAccount::SendThunk(void* account, const char* data, int length)
 
 bool CXmppAccount::WriteBytes(const char* data, int length)
 {
-    CZavLock lock(m_sendLock);
+    CZavLock lock(m_sendLock); // taken again by the same thread from SendElement
     if (!m_pConnection)
         return false;
     if (m_bCompressed)
@@ -379,6 +379,8 @@ bool CXmppAccount::WriteBytes(const char* data, int length)
 
 void CXmppAccount::SendElement(const CXmlElement* element)
 {
+    // One lock around writing, deflating and sending, so stanzas never interleave.
+    CZavLock lock(m_sendLock);
     int length = 0;
     char* text = Serialize(element, &length);
     WriteBytes(text, length);

@@ -429,3 +429,44 @@ TEST_F(XmppLogin, StoredPasswordIsProtectedAndStillLogsIn)
     m_pm = new CProtocolsManager(m_bus);
 }
 }
+
+namespace
+{
+// Asks the peer script's second user (slixmpp) to log in with that full JID; true on "ok".
+bool SecondUserLogsIn(unsigned int port, const std::string& line)
+{
+    WSADATA data;
+    if (WSAStartup(0x0202, &data) != 0)
+        return false;
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = {};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(static_cast<u_short>(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bool ok = false;
+    DWORD timeout = 15000;
+    setsockopt(s, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    if (connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        send(s, line.c_str(), static_cast<int>(line.size()), 0) == static_cast<int>(line.size()))
+    {
+        char reply[16] = {};
+        ok = recv(s, reply, sizeof reply - 1, 0) >= 2 && std::string(reply).substr(0, 2) == "ok";
+    }
+    closesocket(s);
+    WSACleanup();
+    return ok;
+}
+
+TEST_F(XmppLogin, SecondLoginWithTheSameResourceEndsInConflict)
+{
+    NEED_PORT(port, "ZAV_XMPP_EJABBERD");
+    NEED_PORT(second, "ZAV_XMPP_SECOND");
+    Login l = {"conflict", "", L"127.0.0.1", "carol", "zav.test", "carol-pw", false, true, true, -1};
+    unsigned int id = NewAccount(l, port);
+    Run(l, id);
+    size_t from = m_rec->Of(id).size();
+    ASSERT_TRUE(SecondUserLogsIn(second, "carol-pw carol@zav.test/Zav PDA\n"));
+    EXPECT_TRUE(m_rec->WaitFor(id, WarningLine(TextConflict), from)) << Dump(id);
+    EXPECT_TRUE(m_rec->WaitFor(id, L"status 0", from)) << Dump(id);
+}
+}

@@ -54,12 +54,19 @@ protected:
         m_images = new CImageRecorder(m_bus);
         m_pm = new Services::CProtocolsManager(m_bus);
         ASSERT_EQ(5u, m_pm->LoadProtocols());
-        m_module = GetModuleHandleW(L"Jabber.dll");
+        // The plug-in as the protocols manager loads it; the same module, counted once more.
+        wchar_t exe[MAX_PATH];
+        GetModuleFileNameW(nullptr, exe, MAX_PATH);
+        std::wstring dir(exe);
+        dir.resize(dir.rfind(L'\\') + 1);
+        m_module = LoadLibraryW((dir + L"Protos\\Jabber\\Jabber.dll").c_str());
         ASSERT_NE(nullptr, m_module);
     }
     void TearDown() override
     {
         delete m_pm;
+        if (m_module)
+            FreeLibrary(m_module);
         delete m_images;
         delete m_store;
         m_bus->Shutdown();
@@ -118,6 +125,9 @@ TEST_F(XmppPlugin, ProtocolListAppendsFiveRecordsPerCall)
 
 TEST_F(XmppPlugin, ImagesOnceUnderTheFirstKindAndUnknownGuidsAreGeneric)
 {
+    // The protocols manager's own protocol icons come first.
+    m_images->guids.clear();
+    m_images->files.clear();
     // The first account is a Google Talk one: all 94 images carry its GUID.
     unsigned int google = m_pm->CreateAccount(GUID_ProtoJabberGTalk);
     ASSERT_NE(0u, google);

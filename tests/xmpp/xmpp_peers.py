@@ -5,10 +5,13 @@
   "to" names the scenario, and every connection's client bytes (inflated when compressed)
   are written to DIR/scripted-<scenario>.log;
 - a logging relay in front of a real server: each connection's client bytes go to
-  DIR/relay-<n>.log.
+  DIR/relay-<n>.log;
+- a second user on the real server (slixmpp): a line "password jid" on the control port
+  logs that full JID in; "ok" comes back once its session runs (a client already bound to
+  that resource is then replaced by the server).
 
 usage: xmpp_peers.py PORTS_FILE DIR RELAY_TARGET_PORT
-Writes "SCRIPTED port" and "RELAY port" lines to PORTS_FILE once listening.
+Writes "SCRIPTED port", "RELAY port" and "SECOND port" lines to PORTS_FILE once listening.
 """
 import base64
 import hashlib
@@ -314,6 +317,40 @@ def serve_relay(conn, target):
     up.close()
 
 
+def serve_second_user(conn, target):
+    import asyncio
+    import slixmpp
+    try:
+        password, jid = conn.makefile("rb").readline().decode().strip().split(None, 1)
+    except (OSError, IndexError, UnicodeDecodeError):
+        conn.close()
+        return
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    client = slixmpp.ClientXMPP(jid, password)
+    client.enable_starttls = False
+    client.enable_direct_tls = False
+    client.enable_plaintext = True
+    done = loop.create_future()
+
+    async def started(_):
+        client.send_presence()
+        await client.get_roster()
+        conn.sendall(b"ok\n")
+        await asyncio.sleep(1.0)
+        client.disconnect()
+
+    client.add_event_handler("session_start", started)
+    client.add_event_handler("disconnected", lambda _: done.done() or done.set_result(True))
+    client.add_event_handler("failed_auth", lambda _: (conn.sendall(b"failed\n"), client.disconnect()))
+    client.connect(("127.0.0.1", target))
+    try:
+        loop.run_until_complete(asyncio.wait_for(done, 15))
+    except Exception:
+        pass
+    conn.close()
+
+
 def listen(handler, *args):
     s = socket.socket()
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -332,9 +369,10 @@ def main():
     ports_file = sys.argv[1]
     scripted = listen(serve_scripted)
     relay = listen(serve_relay, int(sys.argv[3]))
+    second = listen(serve_second_user, int(sys.argv[3]))
     tmp = ports_file + ".tmp"
     with open(tmp, "w") as f:
-        f.write("SCRIPTED %d\nRELAY %d\n" % (scripted, relay))
+        f.write("SCRIPTED %d\nRELAY %d\nSECOND %d\n" % (scripted, relay, second))
     os.rename(tmp, ports_file)
     while True:
         time.sleep(3600)
