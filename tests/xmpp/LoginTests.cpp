@@ -470,3 +470,21 @@ TEST_F(XmppLogin, SecondLoginWithTheSameResourceEndsInConflict)
     EXPECT_TRUE(m_rec->WaitFor(id, L"status 0", from)) << Dump(id);
 }
 }
+
+namespace
+{
+TEST_F(XmppLogin, InvisibleForAllLogsInAsInvisible)
+{
+    NEED_PORT(port, "ZAV_XMPP_EJABBERD");
+    Login l = {"invisible", "", L"127.0.0.1", "dave", "zav.test", "dave-pw", false, false, false, -1};
+    unsigned int id = NewAccount(l, port);
+    m_pm->SetStatus(id, 4);
+    ASSERT_TRUE(m_rec->WaitFor(id, L"status 1")) << Dump(id);
+    ASSERT_TRUE(m_rec->WaitFor(id, L"status 3")) << Dump(id);
+    unsigned int status = 0;
+    m_pm->GetStatus(id, &status);
+    EXPECT_EQ(3u, status);
+    m_pm->SetStatus(id, 0);
+    EXPECT_TRUE(m_rec->WaitFor(id, L"status 0"));
+}
+}
