@@ -17,6 +17,8 @@ for p in "${pkgs[@]}"; do
 done
 need_src=0
 [ -f "$build/deps/libpng/lib/libpng16.a" ] || need_src=1
+# expat is only the XMPP parser benchmark's reference.
+[ -f "$build/deps/expat/lib/libexpat.a" ] || need_src=1
 
 if [ ${#missing[@]} -gt 0 ] || [ $need_src = 1 ]; then
   export DEBIAN_FRONTEND=noninteractive
@@ -46,5 +48,6 @@ if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
 fi
 
 if [ $need_src = 1 ]; then
-  "$here/scripts/build-libpng.sh" "$build/deps"
+  [ -f "$build/deps/libpng/lib/libpng16.a" ] || "$here/scripts/build-libpng.sh" "$build/deps"
+  [ -f "$build/deps/expat/lib/libexpat.a" ] || "$here/scripts/build-expat.sh" "$build/deps"
 fi

@@ -102,10 +102,14 @@ unsigned short* FromCodePage(const char* text, int length, unsigned int codePage
         return nullptr;
     if (length < 0)
         length = static_cast<int>(strlen(text));
-    int n = length ? MultiByteToWideChar(codePage, 0, text, length, nullptr, 0) : 0;
-    unsigned short* out = new unsigned short[static_cast<size_t>(n) + 1];
-    if (n)
-        MultiByteToWideChar(codePage, 0, text, length, reinterpret_cast<wchar_t*>(out), n);
+    // Never more UTF-16 units than bytes; plain ASCII (most of a stream) needs no platform call.
+    unsigned short* out = new unsigned short[static_cast<size_t>(length) + 1];
+    int i = 0;
+    for (; i < length && static_cast<unsigned char>(text[i]) < 0x80; ++i)
+        out[i] = static_cast<unsigned char>(text[i]);
+    int n = i;
+    if (i < length)
+        n = i + MultiByteToWideChar(codePage, 0, text + i, length - i, reinterpret_cast<wchar_t*>(out + i), length - i);
     out[n] = 0;
     return out;
 }
