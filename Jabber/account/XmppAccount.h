@@ -188,6 +188,7 @@ private:
     bool m_bSecure;         // the connection is a secure socket
     bool m_bEndingStream;   // the stream is being closed after a fault
     bool m_bBindSent;
+    bool m_bCompressionJustOn; // "compressed" was read: the rest of this read is compressed
     bool m_bInFeed;         // the parser is working on the receive buffer
     // An offline wish made while the parser works: the warning's text id, or these.
     enum { kNoFail = -2, kFailSilently = -1, kInflateError = -1000 };

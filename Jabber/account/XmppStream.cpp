@@ -158,6 +158,7 @@ void CXmppAccount::ResetConnectionState()
     m_bEndingStream = false;
     m_nDeferredFail = kNoFail;
     m_bBindSent = false;
+    m_bCompressionJustOn = false;
     m_pending.Clear();
 }
 
@@ -319,6 +320,21 @@ void CXmppAccount::ProcessBuffer()
         }
         if (!m_bRestartPending)
             return;
+        if (m_bCompressionJustOn)
+        {
+            // What followed "compressed" in the same read is already compressed: it goes to
+            // the inflater, which the caller drains next.
+            m_bCompressionJustOn = false;
+            if (m_nReceiveLength > CStreamCompression::kBlock)
+            {
+                Fail(TextBadData);
+                return;
+            }
+            memcpy(m_compression.InputBlock(), m_pReceive, static_cast<size_t>(m_nReceiveLength));
+            m_compression.SetInput(m_nReceiveLength);
+            m_nReceiveLength = 0;
+            m_pReceive[0] = 0;
+        }
         OpenStream();
         if (m_nReceiveLength == 0 || !m_pConnection)
             return;
@@ -455,6 +471,7 @@ void CXmppAccount::DispatchStanza(CXmlElement* stanza)
         if (NamespaceIs(stanza, kCompressNs) && m_compression.Started() && !m_bCompressed)
         {
             m_bCompressed = 1;
+            m_bCompressionJustOn = true;
             m_bRestartPending = 1;
             m_parser.Pause();
         }

@@ -318,6 +318,7 @@ const Scripted kScripted[] = {
     {"forgedbind", true, -1, "<presence", nullptr},
     {"nomech", false, TextAuthFailed, "jabber:iq:auth", "<bind"},
     {"compressfail", true, -1, "<presence", nullptr},
+    {"compressnow", true, -1, "<presence", nullptr},
     {"corruptzlib", true, TextBadData, nullptr, nullptr},
     {"burst", true, -1, "<presence", nullptr},
     {"conflict", true, TextConflict, "</stream:stream>", nullptr},

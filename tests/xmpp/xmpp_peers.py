@@ -209,6 +209,29 @@ def compressed_login(p, domain):
     return finish_login(p, domain, bind_id)
 
 
+def scenario_compressnow(p, domain):
+    # The compressed new stream follows "compressed" in the same write, before the client's
+    # own new header.
+    p.send(FEATURES_ZLIB)
+    p.expect(r"<compress xmlns='http://jabber.org/protocol/compress'><method>zlib</method></compress>")
+    p.start_compression()
+    rest = p.deflater.compress((p.header(domain) + "<stream:features><mechanisms xmlns='%s'>"
+                                "<mechanism>DIGEST-MD5</mechanism></mechanisms></stream:features>" % SASL).encode())
+    p.send_raw(b"<compressed xmlns='http://jabber.org/protocol/compress'/>" + rest +
+               p.deflater.flush(zlib.Z_SYNC_FLUSH))
+    p.expect(r"<stream:stream [^>]*>")
+    p.expect(r"<auth xmlns='%s' mechanism='DIGEST-MD5'>" % SASL)
+    proof = digest_round(p, "user", domain, proof_in_success=True)
+    p.send("<success xmlns='%s'>%s</success>" % (SASL, proof))
+    p.expect(r"<stream:stream [^>]*>")
+    p.send(p.header(domain) + FEATURES_BIND)
+    bind_id = p.expect(r"<iq type='set' id='(zav_\d+)'><bind").group(1).decode()
+    roster = finish_login(p, domain, bind_id)
+    p.send("<iq type='result' id='%s'><query xmlns='jabber:iq:roster'/></iq>" % roster)
+    p.expect(r"<presence")
+    p.expect(r"never")
+
+
 def scenario_corruptzlib(p, domain):
     compressed_login(p, domain)
     p.send_raw(b"\xff\xfe\xfd\xfc garbage that is not deflate data" * 4)
