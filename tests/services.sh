@@ -1,6 +1,7 @@
-# Test peers on 127.0.0.1 for the network tests (and, from tests/xmpp/servers.sh, the XMPP servers): tinyproxy (HTTP CONNECT with basic
+# Test peers on 127.0.0.1 for the network tests: tinyproxy (HTTP CONNECT with basic
 # authentication), danted (SOCKS4, SOCKS5), microsocks (SOCKS5 with user and password),
-# the scripted peers of tests/net/peers.py and TLS echo servers with a test CA.
+# the scripted peers of tests/net/peers.py and TLS echo servers with a test CA; and, from
+# tests/xmpp/servers.sh, the XMPP servers and peers.
 # Sourced by scripts/test.sh after env.sh ($build, $here); configs live in the build tree.
 # Ports reach the tests as ZAV_NET_* environment variables.
 

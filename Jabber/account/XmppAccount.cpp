@@ -83,7 +83,7 @@ CXmppAccount::CXmppAccount(unsigned int kind, Services::CServicesManager* bus, u
       m_pReceive(new char[2049]), m_nReceiveLength(0), m_nReceiveCapacity(2048), m_pStreamId(nullptr),
       m_bLegacyServer(0), m_nRequestCounter(0), m_pSasl(nullptr), m_bSessionListed(0), m_boundJid(),
       m_pKeepAlive(nullptr), m_bAuthenticated(false), m_bSaslTried(false), m_bCompressionTried(false),
-      m_bLegacyAsked(false), m_bSecure(false), m_bEndingStream(false), m_bBindSent(false), m_bCompressionJustOn(false), m_bInFeed(false),
+      m_bLegacyAsked(false), m_bSecure(false), m_bBindSent(false), m_bCompressionJustOn(false), m_bInFeed(false),
       m_nDeferredFail(kNoFail), m_savedFeatures(), m_routingHost(this)
 {
     m_pReceive[0] = 0;

@@ -186,7 +186,6 @@ private:
     bool m_bCompressionTried;
     bool m_bLegacyAsked;
     bool m_bSecure;         // the connection is a secure socket
-    bool m_bEndingStream;   // the stream is being closed after a fault
     bool m_bBindSent;
     bool m_bCompressionJustOn; // "compressed" was read: the rest of this read is compressed
     bool m_bInFeed;         // the parser is working on the receive buffer

@@ -61,11 +61,10 @@ CZavString Unprotect(const CZavString& stored)
 }
 }
 
-#define XMPP_PM Services::CProtocolsManager* pm = ProtocolsManager()
 
 CZavString CXmppAccount::GetAccountNameSetting()
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     CZavString v;
     if (pm && pm->GetAccountString(m_nAccountId, CZavString(kName), v))
         return v;
@@ -74,7 +73,7 @@ CZavString CXmppAccount::GetAccountNameSetting()
 
 CZavString CXmppAccount::GetPassword()
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     CZavString v;
     if (pm && pm->GetAccountString(m_nAccountId, CZavString(kPassword), v))
         return Unprotect(v);
@@ -83,7 +82,7 @@ CZavString CXmppAccount::GetPassword()
 
 CZavString CXmppAccount::GetServer()
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     CZavString v;
     if (pm && pm->GetAccountString(m_nAccountId, CZavString(kServer), v))
         return v;
@@ -92,7 +91,7 @@ CZavString CXmppAccount::GetServer()
 
 unsigned int CXmppAccount::GetPort()
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     unsigned int v = 0;
     if (pm && pm->GetAccountDWord(m_nAccountId, CZavString(kPort), &v))
         return v;
@@ -101,7 +100,7 @@ unsigned int CXmppAccount::GetPort()
 
 CZavString CXmppAccount::GetResource()
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     CZavString v;
     if (pm && pm->GetAccountString(m_nAccountId, CZavString(kResource), v))
         return v;
@@ -110,7 +109,7 @@ CZavString CXmppAccount::GetResource()
 
 bool CXmppAccount::GetSsl()
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     unsigned char v = 0;
     if (pm && pm->GetAccountByte(m_nAccountId, CZavString(kSsl), &v))
         return v != 0;
@@ -119,7 +118,7 @@ bool CXmppAccount::GetSsl()
 
 bool CXmppAccount::GetCompression()
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     unsigned char v = 0;
     if (pm && pm->GetAccountByte(m_nAccountId, CZavString(kCompression), &v))
         return v != 0;
@@ -128,7 +127,7 @@ bool CXmppAccount::GetCompression()
 
 bool CXmppAccount::GetManualConnection()
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     unsigned char v = 0;
     if (pm && pm->GetAccountByte(m_nAccountId, CZavString(kManual), &v))
         return v != 0;
@@ -137,7 +136,7 @@ bool CXmppAccount::GetManualConnection()
 
 CZavString CXmppAccount::GetManualServer()
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     CZavString v;
     if (pm && pm->GetAccountString(m_nAccountId, CZavString(kManualServer), v))
         return v;
@@ -146,7 +145,7 @@ CZavString CXmppAccount::GetManualServer()
 
 unsigned int CXmppAccount::GetManualPort()
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     unsigned int v = 0;
     if (pm && pm->GetAccountDWord(m_nAccountId, CZavString(kManualPort), &v))
         return v;
@@ -155,14 +154,14 @@ unsigned int CXmppAccount::GetManualPort()
 
 void CXmppAccount::SetAccountNameSetting(const CZavString& value)
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     if (pm)
         pm->SetAccountString(m_nAccountId, CZavString(kName), &value);
 }
 
 void CXmppAccount::SetPassword(const CZavString& value)
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     CZavString stored = Protect(value);
     if (pm)
         pm->SetAccountString(m_nAccountId, CZavString(kPassword), &stored);
@@ -170,28 +169,28 @@ void CXmppAccount::SetPassword(const CZavString& value)
 
 void CXmppAccount::SetServer(const CZavString& value)
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     if (pm)
         pm->SetAccountString(m_nAccountId, CZavString(kServer), &value);
 }
 
 void CXmppAccount::SetPort(unsigned int value)
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     if (pm)
         pm->SetAccountDWord(m_nAccountId, CZavString(kPort), &value);
 }
 
 void CXmppAccount::SetResource(const CZavString& value)
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     if (pm)
         pm->SetAccountString(m_nAccountId, CZavString(kResource), &value);
 }
 
 void CXmppAccount::SetSsl(bool value)
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     unsigned char v = value ? 1 : 0;
     if (pm)
         pm->SetAccountByte(m_nAccountId, CZavString(kSsl), &v);
@@ -199,7 +198,7 @@ void CXmppAccount::SetSsl(bool value)
 
 void CXmppAccount::SetCompression(bool value)
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     unsigned char v = value ? 1 : 0;
     if (pm)
         pm->SetAccountByte(m_nAccountId, CZavString(kCompression), &v);
@@ -207,7 +206,7 @@ void CXmppAccount::SetCompression(bool value)
 
 void CXmppAccount::SetManualConnection(bool value)
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     unsigned char v = value ? 1 : 0;
     if (pm)
         pm->SetAccountByte(m_nAccountId, CZavString(kManual), &v);
@@ -215,14 +214,14 @@ void CXmppAccount::SetManualConnection(bool value)
 
 void CXmppAccount::SetManualServer(const CZavString& value)
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     if (pm)
         pm->SetAccountString(m_nAccountId, CZavString(kManualServer), &value);
 }
 
 void CXmppAccount::SetManualPort(unsigned int value)
 {
-    XMPP_PM;
+    Services::CProtocolsManager* pm = ProtocolsManager();
     if (pm)
         pm->SetAccountDWord(m_nAccountId, CZavString(kManualPort), &value);
 }

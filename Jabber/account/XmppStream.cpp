@@ -155,7 +155,6 @@ void CXmppAccount::ResetConnectionState()
     m_bSaslTried = false;
     m_bCompressionTried = false;
     m_bLegacyAsked = false;
-    m_bEndingStream = false;
     m_nDeferredFail = kNoFail;
     m_bBindSent = false;
     m_bCompressionJustOn = false;
