@@ -323,6 +323,7 @@ const Scripted kScripted[] = {
     {"burst", true, -1, "<presence", nullptr},
     {"conflict", true, TextConflict, "</stream:stream>", nullptr},
     {"nul", true, TextBadData, nullptr, nullptr},
+    {"hugetoken", true, TextBadData, nullptr, nullptr},
     {"drop", true, TextConnectionLost, "<presence", nullptr},
 };
 

@@ -267,6 +267,19 @@ def scenario_nul(p, domain):
     p.expect(r"never")
 
 
+def scenario_hugetoken(p, domain):
+    bind_id = login_to_bind(p, domain)
+    roster = finish_login(p, domain, bind_id)
+    p.send("<iq type='result' id='%s'><query xmlns='jabber:iq:roster'/></iq>" % roster)
+    p.expect(r"<presence")
+    # One text run past the 4 MiB token bound, never finished.
+    p.send("<message from='a@b'><body>")
+    chunk = "x" * 65536
+    for _ in range(4 * 16 + 1):
+        p.send(chunk)
+    p.expect(r"never")
+
+
 def scenario_drop(p, domain):
     bind_id = login_to_bind(p, domain)
     roster = finish_login(p, domain, bind_id)
