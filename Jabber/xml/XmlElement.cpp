@@ -243,13 +243,22 @@ bool PutCodePoint(char*& w, unsigned long c)
 // --- attributes ---
 
 CXmlAttribute::CXmlAttribute(const char* name, int nameLength)
-    : m_pName(CopyBytes(name, nameLength)), m_pValue8(nullptr), m_pValue(nullptr)
+    : m_pName(nullptr), m_pValue8(nullptr), m_pValue(nullptr)
 {
+    if (nameLength < static_cast<int>(sizeof m_inlineName))
+    {
+        m_pName = m_inlineName;
+        memcpy(m_pName, name, static_cast<size_t>(nameLength));
+        m_pName[nameLength] = 0;
+    }
+    else
+        m_pName = CopyBytes(name, nameLength);
 }
 
 CXmlAttribute::~CXmlAttribute()
 {
-    delete[] m_pName;
+    if (m_pName != m_inlineName)
+        delete[] m_pName;
     delete[] m_pValue8;
     delete[] m_pValue;
 }
@@ -257,10 +266,26 @@ CXmlAttribute::~CXmlAttribute()
 // --- elements ---
 
 CXmlElement::CXmlElement(const char* name)
-    : m_depth(0), m_pName(CopyName(name)), m_pText8(nullptr), m_pText(nullptr), m_nAttributes(0),
+    : m_depth(0), m_pName(nullptr), m_pText8(nullptr), m_pText(nullptr), m_nAttributes(0),
       m_nAttributeCapacity(0), m_ppAttributes(nullptr), m_nChildren(0), m_nChildCapacity(0), m_ppChildren(nullptr),
       m_closed(0), m_pProlog(nullptr), m_openOnly(0)
 {
+    if (name)
+        SetName(name, static_cast<int>(strlen(name)));
+}
+
+void CXmlElement::SetName(const char* name, int length)
+{
+    if (m_pName != m_inlineName)
+        delete[] m_pName;
+    if (length < static_cast<int>(sizeof m_inlineName))
+    {
+        m_pName = m_inlineName;
+        memcpy(m_pName, name, static_cast<size_t>(length));
+        m_pName[length] = 0;
+    }
+    else
+        m_pName = CopyBytes(name, length);
 }
 
 CXmlElement::CXmlElement(const char* name, const unsigned short* text) : CXmlElement(name)
@@ -286,7 +311,8 @@ void CXmlElement::Clear()
     for (int i = 0; i < m_nAttributes; ++i)
         delete m_ppAttributes[i];
     delete[] m_ppAttributes;
-    delete[] m_pName;
+    if (m_pName != m_inlineName)
+        delete[] m_pName;
     delete[] m_pText8;
     delete[] m_pText;
     m_ppChildren = nullptr;

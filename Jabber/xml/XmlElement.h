@@ -10,11 +10,12 @@ public:
     CXmlAttribute(const char* name, int nameLength);
     ~CXmlAttribute();
 
-    char* m_pName;            // owned, zero-terminated
+    char* m_pName;            // owned, zero-terminated (short names live in the object)
     char* m_pValue8;          // owned; set in built elements
     unsigned short* m_pValue; // owned; set in parsed elements
 
 private:
+    char m_inlineName[16];
     CXmlAttribute(const CXmlAttribute&) = delete;
     CXmlAttribute& operator=(const CXmlAttribute&) = delete;
 };
@@ -48,6 +49,7 @@ public:
     void SetEscapedText(const char* utf8);
 
     // Parser side: appends without bounds on growth beyond the parser's own checks.
+    void SetName(const char* name, int length);
     void AppendParsedAttribute(CXmlAttribute* attribute);
     void AppendParsedChild(CXmlElement* child);
     void SetParsedText(unsigned short* text); // takes ownership
@@ -73,6 +75,8 @@ private:
     CXmlElement(const CXmlElement&) = delete;
     CXmlElement& operator=(const CXmlElement&) = delete;
     void SetDepth(uint32_t depth);
+    // Short names need no allocation of their own: most of a stream's names are short.
+    char m_inlineName[24];
 };
 
 // Reading. Names compare bytes exactly.

@@ -319,9 +319,7 @@ void CXmlStreamParser::OnTag(TagKind kind, const char* name, int nameLength, con
         return;
     }
     CXmlElement* element = new CXmlElement(nullptr);
-    element->m_pName = new char[static_cast<size_t>(nameLength) + 1];
-    memcpy(element->m_pName, name, static_cast<size_t>(nameLength));
-    element->m_pName[nameLength] = 0;
+    element->SetName(name, nameLength);
     element->m_depth = current->m_depth + 1;
     ParseAttributes(element, attributes, attributeLength);
     current->AppendParsedChild(element);

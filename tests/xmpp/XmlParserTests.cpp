@@ -95,9 +95,13 @@ TEST(XmlParser, CasesTable)
             f.Push(chunk);
         EXPECT_EQ(c.error, f.parser.Error());
         if (c.log && *c.log)
+        {
             EXPECT_EQ(c.log, f.log.Joined());
+        }
         if (c.pending)
+        {
             EXPECT_EQ(c.pending, f.pending);
+        }
     }
 }
 
@@ -262,7 +266,9 @@ SweepResult FeedGuarded(const std::string& stream, std::mt19937& rng, GuardedBuf
         pending.erase(0, static_cast<size_t>(used));
         EXPECT_LE(parser.OpenDepth(), CXmlStreamParser::s_maxDepth);
         if (!parser.Error())
+        {
             EXPECT_LE(pending.size(), static_cast<size_t>(CXmlStreamParser::s_maxToken));
+        }
     }
     result.error = parser.Error();
     return result;
