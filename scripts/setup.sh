@@ -51,3 +51,9 @@ if [ $need_src = 1 ]; then
   [ -f "$build/deps/libpng/lib/libpng16.a" ] || "$here/scripts/build-libpng.sh" "$build/deps"
   [ -f "$build/deps/expat/lib/libexpat.a" ] || "$here/scripts/build-expat.sh" "$build/deps"
 fi
+
+# giflib's decoder for the GIF benchmark only (the tests never need it); without it the
+# benchmark measures against a copy of the frames.
+if [ ! -f "$build/deps/giflib/lib/libgif.a" ]; then
+  "$here/scripts/build-giflib.sh" "$build/deps" || echo "giflib not built: the GIF benchmark compares with memcpy" >&2
+fi
