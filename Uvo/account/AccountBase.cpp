@@ -127,8 +127,14 @@ CAccountBase::CAccountBase(Services::CServicesManager* bus, unsigned int account
 
 CAccountBase::~CAccountBase()
 {
+    DetachFromBus();
+}
+
+void CAccountBase::DetachFromBus()
+{
     if (m_pBus && m_nOwnListener)
         m_pBus->DestroyListener(m_nOwnListener);
+    m_nOwnListener = 0;
 }
 
 unsigned int CAccountBase::OnEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2)

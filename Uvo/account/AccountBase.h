@@ -67,6 +67,10 @@ public:
     unsigned int GetOwnListener() const { return m_nOwnListener; }
 
 protected:
+    // Removes the listener now. A derived destructor calls it first, so no call reaches
+    // the account while its members are being destroyed.
+    void DetachFromBus();
+
     Services::CServicesManager* m_pBus;
     unsigned int m_nAccountId;
     unsigned int m_nOwnerListener;

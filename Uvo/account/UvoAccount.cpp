@@ -57,6 +57,11 @@ int32_t ClientPicture(const CZavString& file, void* bus)
     return core ? static_cast<int32_t>(core->AddImage(GUID_ProtoUvo, file)) : -1;
 }
 
+CZavString XStatusTitleKey(int index)
+{
+    return CZavString(index) + CZavString(L"X status nameX status desc");
+}
+
 bool BuiltInGetter(int id, CZavString& text)
 {
     return GetBuiltInText(id, text);
@@ -292,6 +297,7 @@ CUvoAccount::CUvoAccount(CServicesManager* bus, unsigned int accountId, unsigned
 
 CUvoAccount::~CUvoAccount()
 {
+    DetachFromBus();
     // Normally gone after "Destroy"; an account destroyed without it stops its threads here.
     StopThread(m_pKeepAliveThread, m_pKeepAliveStop, 0xFFFFFFFF);
     StopThread(m_pReconnectThread, m_pReconnectStop, 1);
@@ -342,8 +348,10 @@ unsigned int CUvoAccount::OnCreateBefore()
     for (int i = 0; pm && i < m_xStatuses.GetCount(); ++i)
     {
         CZavString number(i), title, description;
-        pm->GetAccountString(m_nAccountId, number + CZavString(L"X status name"), title);
-        pm->GetAccountString(m_nAccountId, number + CZavString(L"X status desc"), description);
+        // The keys stored settings already use: the title under the number followed by
+        // both names, the description under the number alone.
+        pm->GetAccountString(m_nAccountId, XStatusTitleKey(i), title);
+        pm->GetAccountString(m_nAccountId, number, description);
         m_xStatuses.SetTexts(i, title, description);
     }
     LoadContactListCache();
@@ -368,8 +376,9 @@ unsigned int CUvoAccount::OnDestroy()
     {
         CZavString number(i), title, description;
         m_xStatuses.GetTexts(i, title, description);
-        pm->SetAccountString(m_nAccountId, number + CZavString(L"X status name"), &title);
-        pm->SetAccountString(m_nAccountId, number + CZavString(L"X status desc"), &description);
+        CZavString titleKey = XStatusTitleKey(i);
+        pm->SetAccountString(m_nAccountId, titleKey, &title);
+        pm->SetAccountString(m_nAccountId, number, &description);
     }
     SetXStatus(static_cast<uint8_t>(m_nXStatusIndex));
     SaveContactListCache();
@@ -380,7 +389,10 @@ unsigned int CUvoAccount::OnDestroy()
         for (int i = UvoImageIds().GetCount() - 1; core && i >= 0; --i)
             core->ReleaseImage(UvoImageIds()[i]);
         UvoImageIds().RemoveAll();
-        UvoStatusList().RemoveAll();
+        {
+            CZavLock lock(UvoStatusListLock());
+            UvoStatusList().RemoveAll();
+        }
         SetUvoTextSource(nullptr);
         // Only with the last account: the others still show client icons.
         UvoClientDetector().Clear();
@@ -420,8 +432,8 @@ unsigned int CUvoAccount::OnLangChange(CZavString language)
     // One caption per status code, in code order.
     static const unsigned int kCaptions[15] = {14, 4, 15, 10, 9, 8, 7, 5, 1, 2, 11, 3, 12, 13, 6};
     static const unsigned int kIcons[15] = {0, 2, 3, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17};
-    CZavArray<CStatusInfo>& list = UvoStatusList();
-    list.RemoveAll();
+    // Built aside and put in place under the lock: other accounts read it on their threads.
+    CZavArray<CStatusInfo> list(15);
     for (unsigned int code = 0; code < 15; ++code)
     {
         CStatusInfo info;
@@ -434,12 +446,14 @@ unsigned int CUvoAccount::OnLangChange(CZavString language)
         info.m_images.Add(UvoImage(kIcons[code]));
         list.Add(info);
     }
-    RefreshStatusButtons();
+    CZavLock lock(UvoStatusListLock());
+    UvoStatusList() = list;
     return 0;
 }
 
 void CUvoAccount::GetStatusInfo(unsigned int status, CStatusInfo& info)
 {
+    CZavLock lock(UvoStatusListLock());
     CZavArray<CStatusInfo>& list = UvoStatusList();
     for (int i = 0; i < list.GetCount(); ++i)
     {
@@ -710,10 +724,16 @@ void CUvoAccount::OnSnac(const uint8_t* frame, int size)
     }
 }
 
-unsigned int CUvoAccount::OnOtherEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg*, CEventArg*)
+unsigned int CUvoAccount::OnOtherEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg*)
 {
     if (sender == GUID_ProtoUvo && name == CZavString(L"Connect to BOS server"))
         ConnectToBos();
+    else if (sender == GUID_ProtoUvo && name == CZavString(L"Request x-status") && arg1)
+    {
+        CContactRecord* record = FindContactByHandle(static_cast<CEventArgInt*>(arg1)->m_nValue);
+        if (record)
+            RequestXStatus(*record);
+    }
     return 0;
 }
 
@@ -892,6 +912,12 @@ void CUvoAccount::OnLocationSnac(const CSnacPacket& header, const uint8_t*, int)
 {
     if (header.GetSubtype() != 0x03)
         return;
+    // A late answer must not replace the list that already announces the x-status.
+    if (m_bLoginCompleted && m_nXStatusIndex > 0)
+    {
+        ApplyXStatus(m_nXStatusIndex);
+        return;
+    }
     CSetCapabilitiesPacket capabilities(0, 4, m_settings.m_typingNotification, 1);
     SendPacket(capabilities);
 }
@@ -1035,6 +1061,12 @@ CZavArray<CStatusInfo>& UvoStatusList()
 {
     static CZavArray<CStatusInfo> s_list(15);
     return s_list;
+}
+
+CZavCriticalSection& UvoStatusListLock()
+{
+    static CZavCriticalSection s_lock;
+    return s_lock;
 }
 
 CZavArray<unsigned int>& UvoImageIds()

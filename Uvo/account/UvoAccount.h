@@ -78,6 +78,7 @@ public:
     unsigned int OnRenameContact(unsigned int contact, CZavString name) override;
     unsigned int OnSendMessage(CMessageRecord message) override;
     unsigned int OnLangChange(CZavString language) override;
+    unsigned int OnInitMessageWindowMenu(unsigned int contact, CPopupMenu* menu) override;
     unsigned int OnSearch(unsigned int mode) override;
     unsigned int OnGetAccountDetailsDlgInfo(void* pages) override;
     unsigned int OnGetContactDetailsDlgInfo(unsigned int contact, void* pages) override;
@@ -216,6 +217,7 @@ CUvoAccount* FindAccountById(unsigned int accountId);
 
 // The module-wide status list and image ids.
 CZavArray<CStatusInfo>& UvoStatusList();
+CZavCriticalSection& UvoStatusListLock(); // guards the status list
 CZavArray<unsigned int>& UvoImageIds();
 // The image id at a position of the icon table (beyond the list: its last id).
 unsigned int UvoImage(unsigned int position);

@@ -12,6 +12,7 @@
 #include "MessagePackets.h"
 #include "MetaPackets.h"
 #include "Wire.h"
+#include "PopupMenuModel.h"
 #include "UvoTexts.h"
 #include "ClientDetector.h"
 
@@ -278,7 +279,9 @@ void CUvoAccount::OnMessageSnac(const CSnacPacket& header, const uint8_t* frame,
         if (!message.Unpack(frame, size))
             return;
         CZavString text = message.GetText();
-        bool xtraz = text.GetLength() == 0 && message.m_msgChannel == 2 && message.IsXtrazRequest();
+        // Asked for every channel-2 message: it also records the sequence that the
+        // acknowledgement repeats.
+        bool xtraz = message.m_msgChannel == 2 && message.IsXtrazRequest();
         if (text.GetLength() != 0)
         {
             unsigned int kind = CMessageRecord::KIND_NORMAL;
@@ -509,6 +512,34 @@ void CUvoAccount::ApplyXStatus(unsigned int index)
         CSetCapabilitiesPacket packet(0, 4, m_settings.m_typingNotification, 0);
         SendPacket(packet);
     }
+}
+
+namespace
+{
+
+// Runs on the window's thread: the request is handed to the account's own thread.
+void OnRequestXStatusCommand(unsigned int contact, void* context)
+{
+    CUvoAccount* account = static_cast<CUvoAccount*>(context);
+    account->GetBus()->CallListener(account->GetOwnListener(), GUID_ProtoUvo, CZavString(L"Request x-status"),
+                                    NewEventArgInt(contact), nullptr, false);
+}
+
+} // namespace
+
+unsigned int CUvoAccount::OnInitMessageWindowMenu(unsigned int contact, CPopupMenu* menu)
+{
+    if (m_nStatus < 2 || !ContactList() || !menu)
+        return 0;
+    CContactRecord* record = FindContactByHandle(contact);
+    if (!record || record->m_status < 2)
+        return 0;
+    const CTlv* caps = record->m_userInfo.Find(0x000D);
+    if (!caps || m_xStatuses.FindIndex(caps->GetData(), caps->GetLength() / 16) == 0)
+        return 0;
+    menu->AddItem(CPopupMenuItem(CPopupMenuItem::KIND_COMMAND, static_cast<int>(UvoImage(20)), GetUvoText(31), 0,
+                                 OnRequestXStatusCommand, this, false));
+    return 0;
 }
 
 void CUvoAccount::RequestXStatus(CContactRecord& record)

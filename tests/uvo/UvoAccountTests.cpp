@@ -12,6 +12,8 @@ struct FrameSeen
 {
     std::string dir, leg, user, what; // what: "01,17" for a SNAC, "ch1" for a bare frame
     std::string hex;
+    long seq = -1;
+    long conn = -1;
 };
 
 std::string Field(const std::string& entry, const char* key)
@@ -50,6 +52,8 @@ std::vector<FrameSeen> Frames(COscarControl& control, int id)
         if (f.what.empty())
             f.what = "ch" + Field(entry, "ch");
         f.hex = Field(entry, "hex");
+        f.seq = strtol(Field(entry, "seq").c_str(), nullptr, 10);
+        f.conn = strtol(Field(entry, "conn").c_str(), nullptr, 10);
         out.push_back(f);
     }
     return out;
@@ -487,18 +491,28 @@ TEST_F(UvoPairTest, ReceivesChannelOneTwoAndFourInTheirEncodings)
         SCOPED_TRACE(c.channel);
         std::string reply = Command("{\"cmd\": \"message\", \"from\": \"200001\", \"to\": \"100001\", \"channel\": " +
                                     std::to_string(c.channel) + ", \"charset\": \"" + c.charset + "\", \"text\": \"" +
-                                    JsonEscaped(c.text) + "\"}");
+                                    JsonEscaped(c.text) + "\", \"seq\": " + std::to_string(70 + seen) + "}");
         ASSERT_NE(std::string::npos, reply.find("\"ok\": true")) << reply;
         ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", peer, ++seen, 3000));
         EXPECT_EQ(std::wstring(c.text), m_program->m_probe->Named(L"Message received", peer).back().text);
     }
     // Only the channel-2 messages were acknowledged, each with its own sequence.
     std::vector<FrameSeen> frames = Frames(m_control, m_server);
-    size_t acks = 0;
+    std::vector<std::string> acks;
     for (const FrameSeen& f : frames)
         if (f.dir == "in" && f.what == "04,0B" && f.user == "100001")
-            ++acks;
-    EXPECT_EQ(2u, acks);
+            acks.push_back(f.hex);
+    ASSERT_EQ(2u, acks.size());
+    // The channel-2 messages were the third and fourth (sequences 72 and 73); an ack
+    // carries its message's sequence in both of its sequence fields.
+    auto count = [](const std::string& hex, const std::string& what) {
+        size_t n = 0;
+        for (size_t at = hex.find(what); at != std::string::npos; at = hex.find(what, at + 4))
+            n += at % 2 == 0;
+        return n;
+    };
+    EXPECT_GE(count(acks[0].substr(32), "0048"), 2u) << acks[0];
+    EXPECT_GE(count(acks[1].substr(32), "0049"), 2u) << acks[1];
 }
 
 TEST_F(UvoPairTest, TypingGoesBothWaysWithTheWireAndBusValues)
@@ -789,6 +803,197 @@ TEST_F(UvoAccountTest, DestroyWritesTheListCacheAndAProtectedPassword)
     for (const char* want : {"Friends", "Work", "100002", "100003", "200001"})
         EXPECT_NE(names.end(), std::find(names.begin(), names.end(), want)) << want;
     EXPECT_TRUE(aliasKept);
+}
+
+} // namespace
+
+#include "PopupMenuModel.h"
+
+namespace
+{
+
+std::vector<unsigned char> Utf8Bytes(const char* text)
+{
+    return std::vector<unsigned char>(text, text + strlen(text));
+}
+
+TEST_F(UvoPairTest, XStatusTextsAreAskedForAndAnswered)
+{
+    m_loginPort = m_control.Spawn(PairScenario(), &m_server);
+    ASSERT_GT(m_loginPort, 0);
+    // The first account has x-status 5 with its texts under the keys settings use.
+    UvoAccountSpec a{"100001",
+                     {{"X status", {5}}, {"4X status nameX status desc", Utf8Bytes("Beer time")}, {"4", Utf8Bytes("cheers")}}};
+    m_program->Start(m_loginPort, {a, UvoAccountSpec{"100002", {}}});
+    Online(0);
+    Online(1);
+    unsigned int b = Account(1);
+    unsigned int aAtB = m_program->FindContact(b, L"100001");
+    ASSERT_NE(0u, aAtB);
+    // The menu offers the request once the other account's x-status capability is known.
+    CPopupMenuItem* item = nullptr;
+    CPopupMenu menu;
+    DWORD start = GetTickCount();
+    do
+    {
+        menu = CPopupMenu();
+        m_program->m_pm->InitMessageWindowMenu(b, aAtB, &menu);
+        item = menu.m_items.GetCount() ? &menu.m_items[0] : nullptr;
+        if (!item)
+            Sleep(50);
+    } while (!item && GetTickCount() - start < 3000);
+    ASSERT_TRUE(item != nullptr) << "no \"Request x-status\" item";
+    EXPECT_EQ("Request x-status", Narrow(item->m_sText));
+    item->m_pCallback(aAtB, item->m_pContext);
+    ASSERT_TRUE(m_program->m_probe->WaitFor(
+        L"Message received", aAtB,
+        [](const ProbeEvent& e, const void*) { return e.kind == CMessageRecord::KIND_XSTATUS; }, nullptr, 3000));
+    std::wstring texts;
+    for (const ProbeEvent& e : m_program->m_probe->Named(L"Message received", aAtB))
+        texts += e.kind == CMessageRecord::KIND_XSTATUS ? e.text : std::wstring();
+    EXPECT_EQ(L"Beer time|cheers", texts);
+    // No menu item for a contact without an x-status.
+    CPopupMenu none;
+    m_program->m_pm->InitMessageWindowMenu(Account(0), m_program->FindContact(Account(0), L"100002"), &none);
+    EXPECT_EQ(0, none.m_items.GetCount());
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(UvoPairTest, NamesWithCapitalsAndSpacesMatchTheServersSpelling)
+{
+    BothOnline();
+    unsigned int pal = m_program->FindContact(m_a, L"Aim Pal");
+    ASSERT_NE(0u, pal);
+    // The server names it "aimpal" in presence and messages.
+    EXPECT_TRUE(m_program->m_probe->WaitFor(
+        L"Contact status changed", pal, [](const ProbeEvent& e, const void*) { return e.status == 2; }, nullptr, 3000));
+    Command("{\"cmd\": \"message\", \"from\": \"aimpal\", \"to\": \"100001\", \"channel\": 1, \"charset\": "
+            "\"ucs2\", \"text\": \"hi from aim\"}");
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", pal, 1, 3000));
+    EXPECT_EQ(L"hi from aim", m_program->m_probe->Named(L"Message received", pal)[0].text);
+    EXPECT_TRUE(m_program->m_probe->Named(L"Message from NIL received").empty());
+}
+
+TEST_F(UvoPairTest, KeepAliveAndMessagesShareOneSequence)
+{
+    BothOnline();
+    SetLimits limits = reinterpret_cast<SetLimits>(GetProcAddress(GetModuleHandleW(L"Uvo.dll"), "UvoSetLimits"));
+    // A fresh sign-on with a keep-alive every 20 ms, then messages sent meanwhile.
+    limits(0, 20, 0);
+    m_program->m_pm->SetStatus(m_a, 0);
+    ASSERT_TRUE(m_program->m_probe->WaitStatus(m_a, 0, 3000));
+    m_program->m_probe->Clear();
+    Online(0);
+    for (int i = 0; i < 40; ++i)
+        Send(m_a, m_bAtA, L"burst " + std::to_wstring(i), 900 + i);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", m_aAtB, 40, 5000));
+    Sleep(200);
+    limits(0, 120000, 0);
+    // On the last BOS connection of the account every frame took the next number.
+    std::vector<FrameSeen> frames = Frames(m_control, m_server);
+    long conn = -1;
+    for (const FrameSeen& f : frames)
+        if (f.dir == "in" && f.leg == "bos" && f.user == "100001")
+            conn = f.conn;
+    std::vector<long> seqs;
+    size_t keepAlives = 0;
+    for (const FrameSeen& f : frames)
+        if (f.dir == "in" && f.conn == conn)
+        {
+            seqs.push_back(f.seq);
+            keepAlives += f.what == "ch5";
+        }
+    EXPECT_GT(keepAlives, 0u);
+    ASSERT_GT(seqs.size(), 40u);
+    for (size_t i = 1; i < seqs.size(); ++i)
+        EXPECT_EQ((seqs[i - 1] + 1) % 0x8001, seqs[i]) << "frame " << i;
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(UvoAccountTest, StatusListAndButtonsAreThereFromCreation)
+{
+    Begin(Scenario(), {"100001"});
+    unsigned int account = Account(0);
+    // Captions in code order, the online image first from Invisible on (except Invisible for All).
+    const char* const captions[15] = {"Offline", "Connection", "Online", "Invisible", "Invisible for all",
+                                      "Free for chat", "Evil", "Depression", "@ Home", "@ Work",
+                                      "Lunch", "Away", "Not available", "Occupied", "Do not disturb"};
+    for (unsigned int code = 0; code < 15; ++code)
+    {
+        CStatusInfo info;
+        m_program->m_pm->GetStatusInfo(account, code, &info);
+        EXPECT_EQ(code, info.m_nStatus);
+        EXPECT_EQ(captions[code], Narrow(info.m_sText)) << code;
+        EXPECT_EQ(code == 3 || code >= 5 ? 2 : 1, info.m_images.GetCount()) << code;
+    }
+    // Status, x-status and privacy buttons, after the three are removed.
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Add status button", account, 3, 3000));
+    EXPECT_EQ(3u, m_program->m_probe->Named(L"Remove status button", account).size());
+}
+
+TEST_F(UvoPairTest, InvisibleForAllHidesFromEverybodyAndIsWrittenToTheServer)
+{
+    BothOnline();
+    m_program->m_probe->Clear();
+    m_program->m_pm->SetStatus(m_a, 4);
+    ASSERT_TRUE(m_program->m_probe->WaitStatus(m_a, 4, 3000));
+    EXPECT_TRUE(m_program->m_probe->WaitFor(
+        L"Contact status changed", m_aAtB, [](const ProbeEvent& e, const void*) { return e.status == 0; }, nullptr,
+        3000));
+    Sleep(200);
+    std::string state = Command("{\"cmd\": \"state\"}");
+    size_t at = state.find("\"100001\": {\"status\"");
+    ASSERT_NE(std::string::npos, at);
+    EXPECT_EQ(2, JsonNumber(state.substr(at), "privacy"));
+    // The server's confirmation (Invisible) does not move the account off Invisible for All.
+    Sleep(300);
+    EXPECT_EQ(4u, m_program->m_probe->Named(L"Status changed", m_a).back().status);
+    unsigned int status = 0;
+    m_program->m_pm->GetStatus(m_a, &status);
+    EXPECT_EQ(4u, status);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(UvoAccountTest, ServerCloseAndPauseWhileOnline)
+{
+    const struct
+    {
+        const char* command;
+        const wchar_t* warning;
+        bool reconnects;
+    } cases[] = {
+        {"{\"cmd\": \"close\", \"user\": \"100001\", \"reason\": 1}", L"Your account used on another computer", false},
+        {"{\"cmd\": \"close\", \"user\": \"100001\", \"reason\": 2}", L"Server error", false},
+        {"{\"cmd\": \"close\", \"user\": \"100001\", \"error\": 24}",
+         L"Rate limit exceeded (reservation). Please try to reconnect in a few minutes", true},
+        {"{\"cmd\": \"pause\", \"user\": \"100001\"}", L"Server pause", true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.command);
+        Fresh();
+        Begin(Scenario(), {"100001"});
+        Online(0);
+        unsigned int account = Account(0);
+        m_program->m_probe->Clear();
+        Command(c.command);
+        ASSERT_TRUE(m_program->m_probe->WaitCount(L"Warning", account, 1, 3000));
+        EXPECT_EQ(std::wstring(c.warning), m_program->m_probe->Named(L"Warning", account)[0].text);
+        ASSERT_TRUE(m_program->m_probe->WaitStatus(account, 0, 3000));
+        EXPECT_EQ(c.reconnects, m_program->m_probe->WaitStatus(account, 2, c.reconnects ? 5000 : 1200));
+    }
 }
 
 } // namespace
