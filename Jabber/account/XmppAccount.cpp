@@ -61,6 +61,11 @@ CZavString XmppText(int id)
     return text;
 }
 
+XmppAccountMap& XmppAccounts()
+{
+    return AccountRegistry();
+}
+
 CXmppAccount* FindXmppAccountById(unsigned int accountId)
 {
     CZavLock lock(XmppPluginLock());

@@ -198,7 +198,11 @@ private:
     CRoutingHost m_routingHost;
 };
 
-// The plug-in's accounts and shared state.
+// The plug-in's accounts by their own listener id: the account base class's registry,
+// written only by the exports under the plug-in lock. Owns nothing.
+typedef CAccountRegistry XmppAccountMap;
+XmppAccountMap& XmppAccounts();
+// The first account in key order whose account id equals the argument, or null.
 CXmppAccount* FindXmppAccountById(unsigned int accountId);
 // Guards the plug-in-wide tables (image table, status lists, language controller).
 CZavCriticalSection& XmppPluginLock();

@@ -48,11 +48,11 @@ extern "C" void DestroyAccountFunc(unsigned int listenerId)
     {
         CZavLock lock(XmppPluginLock());
         CAccountRegistryEntry key = {listenerId, nullptr};
-        CAccountRegistryEntry* found = AccountRegistry().Find(key);
+        CAccountRegistryEntry* found = XmppAccounts().Find(key);
         if (!found)
             return;
         account = found->account;
-        AccountRegistry().Erase(key);
+        XmppAccounts().Erase(key);
     }
     delete account;
 }
