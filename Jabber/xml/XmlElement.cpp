@@ -96,14 +96,10 @@ char* EncodeUtf8(const unsigned short* text, int length, bool escape)
     return out;
 }
 
-unsigned short* FromCodePage(const char* text, int length, unsigned int codePage)
+// Into out (length + 1 units): never more UTF-16 units than bytes; plain ASCII (most of a
+// stream) needs no platform call.
+int ConvertInto(const char* text, int length, unsigned int codePage, unsigned short* out)
 {
-    if (!text)
-        return nullptr;
-    if (length < 0)
-        length = static_cast<int>(strlen(text));
-    // Never more UTF-16 units than bytes; plain ASCII (most of a stream) needs no platform call.
-    unsigned short* out = new unsigned short[static_cast<size_t>(length) + 1];
     int i = 0;
     for (; i < length && static_cast<unsigned char>(text[i]) < 0x80; ++i)
         out[i] = static_cast<unsigned char>(text[i]);
@@ -111,6 +107,17 @@ unsigned short* FromCodePage(const char* text, int length, unsigned int codePage
     if (i < length)
         n = i + MultiByteToWideChar(codePage, 0, text + i, length - i, reinterpret_cast<wchar_t*>(out + i), length - i);
     out[n] = 0;
+    return n;
+}
+
+unsigned short* FromCodePage(const char* text, int length, unsigned int codePage)
+{
+    if (!text)
+        return nullptr;
+    if (length < 0)
+        length = static_cast<int>(strlen(text));
+    unsigned short* out = new unsigned short[static_cast<size_t>(length) + 1];
+    ConvertInto(text, length, codePage, out);
     return out;
 }
 
@@ -243,7 +250,7 @@ bool PutCodePoint(char*& w, unsigned long c)
 // --- attributes ---
 
 CXmlAttribute::CXmlAttribute(const char* name, int nameLength)
-    : m_pName(nullptr), m_pValue8(nullptr), m_pValue(nullptr)
+    : m_pName(nullptr), m_pValue8(nullptr), m_pValue(nullptr), m_bValueInline(false)
 {
     if (nameLength < static_cast<int>(sizeof m_inlineName))
     {
@@ -260,7 +267,18 @@ CXmlAttribute::~CXmlAttribute()
     if (m_pName != m_inlineName)
         delete[] m_pName;
     delete[] m_pValue8;
-    delete[] m_pValue;
+    if (!m_bValueInline)
+        delete[] m_pValue;
+}
+
+CXmlAttribute* CXmlAttribute::NewParsed(const char* name, int nameLength, const char* value, int valueLength)
+{
+    void* block = ::operator new(sizeof(CXmlAttribute) + sizeof(unsigned short) * (static_cast<size_t>(valueLength) + 1));
+    CXmlAttribute* a = new (block) CXmlAttribute(name, nameLength);
+    a->m_pValue = reinterpret_cast<unsigned short*>(static_cast<char*>(block) + sizeof(CXmlAttribute));
+    a->m_bValueInline = true;
+    DecodeTextInto(value, valueLength, a->m_pValue);
+    return a;
 }
 
 // --- elements ---
@@ -638,6 +656,16 @@ int DecodeEntities(char* text, int length)
         *w++ = *r++;
     }
     return static_cast<int>(w - text);
+}
+
+int DecodeTextInto(const char* bytes, int length, unsigned short* out)
+{
+    if (!memchr(bytes, '&', static_cast<size_t>(length)))
+        return ConvertInto(bytes, length, CP_UTF8, out);
+    char* copy = CopyBytes(bytes, length);
+    int n = ConvertInto(copy, DecodeEntities(copy, length), CP_UTF8, out);
+    delete[] copy;
+    return n;
 }
 
 unsigned short* DecodeText(const char* bytes, int length)

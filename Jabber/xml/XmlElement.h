@@ -9,6 +9,12 @@ class CXmlAttribute
 public:
     CXmlAttribute(const char* name, int nameLength);
     ~CXmlAttribute();
+    // A parsed attribute: the object and its decoded value in one block.
+    static CXmlAttribute* NewParsed(const char* name, int nameLength, const char* value, int valueLength);
+    static void* operator new(size_t size) { return ::operator new(size); }
+    static void* operator new(size_t, void* where) { return where; }
+    static void operator delete(void* block) { ::operator delete(block); }
+    static void operator delete(void*, void*) {}
 
     char* m_pName;            // owned, zero-terminated (short names live in the object)
     char* m_pValue8;          // owned; set in built elements
@@ -16,6 +22,7 @@ public:
 
 private:
     char m_inlineName[16];
+    bool m_bValueInline;
     CXmlAttribute(const CXmlAttribute&) = delete;
     CXmlAttribute& operator=(const CXmlAttribute&) = delete;
 };
@@ -106,6 +113,8 @@ char* Serialize(const CXmlElement* element, int* length = nullptr);
 int DecodeEntities(char* text, int length);
 // A new UTF-16 text (delete[]) of the decoded bytes.
 unsigned short* DecodeText(const char* bytes, int length);
+// The same into out (room for length + 1 units); returns the units written before the zero.
+int DecodeTextInto(const char* bytes, int length, unsigned short* out);
 // A new UTF-8 text (delete[]) with the five XML characters escaped and forbidden characters dropped.
 char* EscapeXmlUtf8(const unsigned short* text);
 char* EscapeXmlUtf8(const char* utf8, int length);

@@ -360,13 +360,12 @@ void CXmlStreamParser::ParseAttributes(CXmlElement* element, const char* text, i
         const char* name = p;
         while (p < end && *p != '=' && !IsSpace(*p))
             ++p;
-        CXmlAttribute* attribute = new CXmlAttribute(name, static_cast<int>(p - name));
-        element->AppendParsedAttribute(attribute);
+        int nameLength = static_cast<int>(p - name);
         while (p < end && IsSpace(*p))
             ++p;
         if (p >= end || *p != '=')
         {
-            attribute->m_pValue = DecodeText("", 0);
+            element->AppendParsedAttribute(CXmlAttribute::NewParsed(name, nameLength, "", 0));
             if (p >= end)
                 return;
             continue;
@@ -389,6 +388,7 @@ void CXmlStreamParser::ParseAttributes(CXmlElement* element, const char* text, i
                 ++p;
             valueEnd = p;
         }
-        attribute->m_pValue = DecodeText(value, static_cast<int>(valueEnd - value));
+        element->AppendParsedAttribute(
+            CXmlAttribute::NewParsed(name, nameLength, value, static_cast<int>(valueEnd - value)));
     }
 }
