@@ -49,7 +49,9 @@ fi
 
 if [ $need_src = 1 ]; then
   [ -f "$build/deps/libpng/lib/libpng16.a" ] || "$here/scripts/build-libpng.sh" "$build/deps"
-  [ -f "$build/deps/expat/lib/libexpat.a" ] || "$here/scripts/build-expat.sh" "$build/deps"
+  # Only a benchmark needs expat: without it the benchmark is left out, nothing fails.
+  [ -f "$build/deps/expat/lib/libexpat.a" ] || "$here/scripts/build-expat.sh" "$build/deps" ||
+    echo "setup: expat could not be built; the XMPP parser benchmark is left out" >&2
 fi
 
 # giflib's decoder for the GIF benchmark only (the tests never need it); without it the
