@@ -167,7 +167,7 @@ const char* const kTexts[] = {
     "Cancel", // 158
 };
 const unsigned int kTextCount = sizeof(kTexts) / sizeof(kTexts[0]);
-static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == 159, "one text per id");
+static_assert(sizeof(kTexts) / sizeof(kTexts[0]) == kUvoTextCount, "one text per id");
 
 const wchar_t* const kIcons[] = {
     L"uvo_status_offline.png", // 0

@@ -11,7 +11,10 @@ CZavString GetUvoText(unsigned int id);
 // Installs the source; null goes back to the built-in texts.
 void SetUvoTextSource(UvoTextSource source);
 
-// The built-in English text of id 0..158; false outside.
+// Number of the plug-in's text ids; the language packs hold as many.
+const unsigned int kUvoTextCount = 159;
+
+// The built-in English text of id 0 .. kUvoTextCount - 1; false outside.
 bool GetBuiltInText(int id, CZavString& text);
 
 // The plug-in's icon files in the order their image ids are kept.

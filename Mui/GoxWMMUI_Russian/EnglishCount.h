@@ -1,0 +1,5 @@
+// The Jabber plug-in's English table, which this pack translates id for id.
+#pragma once
+#include "XmppTables.h"
+
+const int kEnglishTextCount = kXmppTextCount;
