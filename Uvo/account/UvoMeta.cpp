@@ -333,7 +333,7 @@ void CUvoAccount::WriteDetails(unsigned int, const uint8_t* frame, int size)
             cl->GetItemString(contact, Key(L"CL Alias"), alias);
             cl->GetItemString(contact, Key(L"Account name"), name);
             if (alias == name && basic.m_nickName.GetLength() && cl->GetContactGroup(contact))
-                OnRenameContact(contact, basic.m_nickName);
+                RenameContactOnServer(contact, basic.m_nickName);
         }
         if (last)
             m_pBus->CallListener(m_nOwnerListener, GUID_ProtoUvo, CZavString(BusName::ContactDetailsReceived),

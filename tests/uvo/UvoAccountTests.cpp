@@ -1085,3 +1085,68 @@ TEST_F(UvoAccountTest, AuthorizationRequestsAndRepliesReachTheChat)
 }
 
 } // namespace
+
+namespace
+{
+
+// Polls until the condition holds, at most ms.
+template <class F>
+bool Eventually(F condition, unsigned int ms = 3000)
+{
+    DWORD start = GetTickCount();
+    while (!condition())
+    {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(30);
+    }
+    return true;
+}
+
+unsigned int GroupNamed(CUvoProgram& program, unsigned int account, const std::wstring& name)
+{
+    CZavArray<CLItemRef> items(20);
+    program.m_cl->GetAccountItems(account, items);
+    for (int i = 0; i < items.GetCount(); ++i)
+        if (!items[i].contactId && program.ItemString(items[i].groupId, L"Account name") == name)
+            return items[i].groupId;
+    return 0;
+}
+
+TEST_F(UvoAccountTest, ServerListEditsApplyWhenTheServerAcknowledgesThem)
+{
+    Begin(Scenario(), {"100001"});
+    Online(0);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
+    unsigned int account = Account(0);
+    CUvoProgram& p = *m_program;
+    unsigned int bob = p.FindContact(account, L"100002");
+    unsigned int carol = p.FindContact(account, L"100003");
+
+    p.m_pm->CreateGroup(account, CZavString(L"Family"));
+    ASSERT_TRUE(Eventually([&] { return GroupNamed(p, account, L"Family") != 0; })) << "group not created";
+    unsigned int family = GroupNamed(p, account, L"Family");
+
+    unsigned int work = GroupNamed(p, account, L"Work");
+    ASSERT_NE(0u, work);
+    p.m_pm->RenameGroup(account, work, CZavString(L"Job"));
+    EXPECT_TRUE(Eventually([&] { return p.ItemString(work, L"Account name") == L"Job"; })) << "group not renamed";
+
+    p.m_pm->MoveContact(account, carol, family);
+    EXPECT_TRUE(Eventually([&] { return p.m_cl->GetContactGroup(carol) == family; })) << "contact not moved";
+
+    p.m_pm->RenameContact(account, carol, CZavString(L"Carol"));
+    EXPECT_TRUE(Eventually([&] { return p.ItemString(carol, L"CL Alias") == L"Carol"; })) << "contact not renamed";
+
+    p.m_pm->DeleteContact(account, bob);
+    EXPECT_TRUE(Eventually([&] { return p.FindContact(account, L"100002") == 0; })) << "contact not deleted";
+
+    // A refused edit warns and changes nothing.
+    Command("{\"cmd\": \"configure\", \"scenario\": {\"ssi_results\": [3]}}");
+    p.m_pm->CreateGroup(account, CZavString(L"Twice"));
+    ASSERT_TRUE(p.m_probe->WaitCount(L"Warning", account, 1, 3000));
+    EXPECT_EQ(L"Item already exist", p.m_probe->Named(L"Warning", account)[0].text);
+    EXPECT_EQ(0u, GroupNamed(p, account, L"Twice"));
+}
+
+} // namespace
