@@ -1150,3 +1150,48 @@ TEST_F(UvoAccountTest, ServerListEditsApplyWhenTheServerAcknowledgesThem)
 }
 
 } // namespace
+
+namespace
+{
+
+typedef void (*GetProtocolInfo)(Services::CServicesManager*, CZavArray<Protocols::ProtocolInfo>&);
+typedef unsigned int (*CreateAccount)(const ZAV_GUID&, Services::CServicesManager*, unsigned int, unsigned int);
+typedef void (*DestroyAccount)(unsigned int);
+
+TEST(UvoPluginExports, DescribeCreateAndDestroyByTheirNames)
+{
+    std::wstring path = std::wstring(CZavString(GetAppDir()).c_str()) + L"Protos\\Uvo\\Uvo.dll";
+    HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_TRUE(module != nullptr);
+    GetProtocolInfo info = reinterpret_cast<GetProtocolInfo>(GetProcAddress(module, "GetProtocolInfoFunc"));
+    CreateAccount create = reinterpret_cast<CreateAccount>(GetProcAddress(module, "CreateAccountFunc"));
+    DestroyAccount destroy = reinterpret_cast<DestroyAccount>(GetProcAddress(module, "DestroyAccountFunc"));
+    ASSERT_TRUE(info && create && destroy);
+
+    CZavArray<Protocols::ProtocolInfo> protocols(2);
+    info(nullptr, protocols);
+    ASSERT_EQ(1, protocols.GetCount());
+    EXPECT_TRUE(protocols[0].m_guid == GUID_ProtoUvo);
+    EXPECT_EQ("uvo_proto.png", Narrow(protocols[0].m_sIconFile));
+    EXPECT_EQ("Uvo", Narrow(protocols[0].m_sPluginName));
+    EXPECT_EQ("Uvo", Narrow(protocols[0].m_sDisplayName));
+    EXPECT_EQ(0, protocols[0].m_sFourthText.GetLength());
+
+    Services::CServicesManager bus;
+    EXPECT_EQ(0u, create(GUID_ProtoJabber, &bus, 0x10000001, 0));
+    unsigned int a = create(GUID_ProtoUvo, &bus, 0x10000001, 0);
+    unsigned int b = create(GUID_ProtoUvo, &bus, 0x10000002, 0);
+    ASSERT_NE(0u, a);
+    ASSERT_NE(0u, b);
+    EXPECT_NE(a, b);
+    destroy(0xDEAD); // unknown: nothing
+    destroy(a);
+    EXPECT_EQ(Services::BUS_NOT_REGISTERED,
+              bus.CallListener(a, GUID_ProtocolsManager, CZavString(L"Get status"), nullptr, nullptr, true));
+    EXPECT_EQ(0u, bus.CallListener(b, GUID_ProtocolsManager, CZavString(L"Get status"), nullptr, nullptr, true));
+    destroy(b);
+    bus.Shutdown();
+    FreeLibrary(module);
+}
+
+} // namespace
