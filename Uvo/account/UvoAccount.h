@@ -127,7 +127,7 @@ public:
 
     // Presence and messages.
     void DeliverMessage(const CZavString& screenName, unsigned int kind, unsigned int image, const CZavString& text,
-                        const CZavString& text2, bool fromOffline = false);
+                        const CZavString& text2);
     void ApplyXStatus(unsigned int index);
     // Asks the server for the details of a contact (0: the account itself) and notes the
     // request, so the replies are written to the right place.
@@ -235,8 +235,7 @@ private:
     Services::CContactListData* ContactList();
     Services::CProtocolsManager* Protocols();
 
-    CZavCriticalSection m_sendLock; // one frame numbered and handed over at a time
-    uint32_t m_nOfflineDelivered;   // offline messages handed over since the last delete
+    CZavCriticalSection m_sendLock; // one frame numbered and handed over at a time; taken alone
 };
 
 // The live Uvo account with that account id, or null.

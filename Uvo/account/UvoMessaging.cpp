@@ -233,7 +233,7 @@ void CUvoAccount::CapNotInListRecords()
 }
 
 void CUvoAccount::DeliverMessage(const CZavString& screenName, unsigned int kind, unsigned int image,
-                                 const CZavString& text, const CZavString& text2, bool)
+                                 const CZavString& text, const CZavString& text2)
 {
     CContactListData* cl = ContactList();
     if (text.GetLength() == 0 || !cl)
