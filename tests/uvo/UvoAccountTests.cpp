@@ -1195,3 +1195,25 @@ TEST(UvoPluginExports, DescribeCreateAndDestroyByTheirNames)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(UvoPairTest, ALongMessageArrivesWholeInPieces)
+{
+    BothOnline();
+    std::wstring text;
+    for (int i = 0; i < 2600; ++i)
+        text += static_cast<wchar_t>(i % 7 == 6 ? L' ' : 0x0430 + i % 26); // Cyrillic words
+    Send(m_a, m_bAtA, text, 777);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", m_aAtB, 3, 5000));
+    Sleep(200);
+    std::wstring joined;
+    for (const ProbeEvent& e : m_program->m_probe->Named(L"Message received", m_aAtB))
+        joined += e.text;
+    EXPECT_EQ(text.size(), joined.size());
+    EXPECT_TRUE(text == joined);
+    EXPECT_EQ(3u, m_program->m_probe->Named(L"Message received", m_aAtB).size());
+}
+
+} // namespace
