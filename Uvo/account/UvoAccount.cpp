@@ -282,7 +282,7 @@ CUvoAccount::CUvoAccount(CServicesManager* bus, unsigned int accountId, unsigned
       m_pReceiveBuffer(nullptr), m_nReceiveLength(0), m_nFlapSequence(CZavRand::Rand() & 0x7FFF), m_nPrivacyMode(0),
       m_contacts(50), m_nRosterStamp(0), m_nXStatusIndex(0), m_loginServers(8), m_bGotOnline(0),
       m_bLoginCompleted(0), m_pKeepAliveThread(nullptr), m_pKeepAliveStop(nullptr), m_pReconnectThread(nullptr),
-      m_pReconnectStop(nullptr), m_nStatusToRestore(0), m_nOfflineDelivered(0)
+      m_pReconnectStop(nullptr), m_nStatusToRestore(0)
 {
     for (unsigned int i = 0; i < kLoginHostCount; ++i)
         m_loginServers.Add(CZavString(kLoginHosts[i]));
@@ -972,7 +972,6 @@ void CUvoAccount::CompleteLogin()
     SendPacket(idle);
     if (!Net())
         return;
-    m_nOfflineDelivered = 0;
     CMetaRequestPacket offline(0, 0x00010002, 0, m_settings.m_accountName.Uint(),
                                CMetaRequestPacket::kCommandOfflineMessages, 41);
     SendPacket(offline);

@@ -12,6 +12,7 @@
 #include "Capabilities.h"
 #include "XStatus.h"
 #include "UvoTexts.h"
+#include "SsiPackets.h"
 
 namespace Services
 {
@@ -22,6 +23,20 @@ class CProtocolsManager;
 }
 class CFlapPacket;
 class CSnacPacket;
+
+// A server-list request waiting for its acknowledgement, by request id.
+struct CSsiPendingEdit
+{
+    enum { kAdd = 1, kModify = 2, kDelete = 3, kMoveRemove = 4, kMoveAdd = 5 };
+    uint32_t requestId;
+    uint8_t operation;
+    CSsiItem item; // as sent; for a modify, the new state
+    static int Compare(const CSsiPendingEdit& a, const CSsiPendingEdit& b)
+    {
+        return a.requestId < b.requestId ? -1 : (a.requestId > b.requestId ? 1 : 0);
+    }
+};
+typedef CTreeMap<CSsiPendingEdit, CSsiPendingEdit> CSsiPendingEdits;
 
 // Search results cross the bus in this argument.
 typedef CEventArgPayload<CSearchResultInfo> CEventArgSearchResult;
@@ -75,7 +90,12 @@ public:
     unsigned int OnGetStatus() override;
     unsigned int OnGetStatusInfo(unsigned int status, CStatusInfo* info) override;
     unsigned int OnGetContactStatusInfo(unsigned int contact, CContactStatusInfo* info) override;
+    unsigned int OnCreateGroup(CZavString name) override;
+    unsigned int OnRenameGroup(unsigned int groupId, CZavString name) override;
+    unsigned int OnDeleteGroup(unsigned int groupId) override;
     unsigned int OnRenameContact(unsigned int contact, CZavString name) override;
+    unsigned int OnMoveContact(unsigned int contact, unsigned int groupId) override;
+    unsigned int OnDeleteContact(unsigned int contact) override;
     unsigned int OnSendMessage(CMessageRecord message) override;
     unsigned int OnLangChange(CZavString language) override;
     unsigned int OnInitMessageWindowMenu(unsigned int contact, CPopupMenu* menu) override;
@@ -107,7 +127,7 @@ public:
 
     // Presence and messages.
     void DeliverMessage(const CZavString& screenName, unsigned int kind, unsigned int image, const CZavString& text,
-                        const CZavString& text2, bool fromOffline = false);
+                        const CZavString& text2);
     void ApplyXStatus(unsigned int index);
     // Asks the server for the details of a contact (0: the account itself) and notes the
     // request, so the replies are written to the right place.
@@ -131,6 +151,10 @@ public:
     void LoadContactListCache();
     void SaveContactListCache();
     void RefreshStatusButtons();
+    // Server-list edits: sent now, applied when the server acknowledges them.
+    void RenameContactOnServer(unsigned int contact, const CZavString& alias);
+    void MoveContactOnServer(unsigned int contact, unsigned int groupId);
+    void DeleteContactOnServer(unsigned int contact);
 
     // Keys read on each use.
     CZavString GetServerName();
@@ -167,7 +191,7 @@ public:
     uint8_t m_nPrivacyMode;
     CZavArray<CContactRecord> m_contacts;
     uint32_t m_nRosterStamp;
-    CIdMap m_pendingEdits;
+    CSsiPendingEdits m_pendingEdits;
     CIdMap m_pendingMeta;
     CXStatusTable m_xStatuses;
     unsigned int m_nXStatusIndex;
@@ -198,6 +222,9 @@ private:
     void DeleteOfflineMessages();
     void WriteDetails(unsigned int contact, const uint8_t* frame, int size);
     void CapNotInListRecords();
+    void SendEdit(uint16_t subtype, uint8_t operation, const CSsiItem& item, uint32_t requestId);
+    void OnEditAcknowledged(const CSnacPacket& header, const uint8_t* frame, int size);
+    void ApplyEdit(const CSsiPendingEdit& edit);
     bool IsCurrentConnection(unsigned int connection) const;
     void StopThread(CZavThread*& thread, CZavEvent*& stop, unsigned int exitCode);
     void SetContactStatus(CContactRecord& record, unsigned int status);
@@ -208,8 +235,7 @@ private:
     Services::CContactListData* ContactList();
     Services::CProtocolsManager* Protocols();
 
-    CZavCriticalSection m_sendLock; // one frame numbered and handed over at a time
-    uint32_t m_nOfflineDelivered;   // offline messages handed over since the last delete
+    CZavCriticalSection m_sendLock; // one frame numbered and handed over at a time; taken alone
 };
 
 // The live Uvo account with that account id, or null.

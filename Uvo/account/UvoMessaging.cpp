@@ -172,17 +172,33 @@ unsigned int CUvoAccount::OnSendMessage(CMessageRecord message)
         else
             way = relay ? kChannel2Cp1251 : kChannel1Ansi;
     }
-    if (way == kChannel1Ansi || way == kChannel1Ucs2)
+    // A long text goes in pieces that each fit one frame, in order, all under the message's
+    // id, so the peer's acknowledgements still name the message.
+    const int kPieceUnits = 1000;
+    const CZavString& text = message.m_sText;
+    for (int start = 0; start < text.GetLength() || (start == 0 && text.GetLength() == 0);)
     {
-        CChannel1MessagePacket packet(0, 6, cookieHigh, cookieLow, record->m_screenName, message.m_sText,
-                                      way == kChannel1Ucs2 ? 1 : 0);
-        SendPacket(packet);
-    }
-    else
-    {
-        CChannel2MessagePacket packet(*this, 0, 6, cookieHigh, cookieLow, record->m_screenName, message.m_sText,
-                                      m_capabilities, way == kChannel2Utf8 ? 1 : 0, 0);
-        SendPacket(packet);
+        int count = text.GetLength() - start < kPieceUnits ? text.GetLength() - start : kPieceUnits;
+        unsigned short last = count > 0 ? text.Data()[start + count - 1] : 0;
+        if (count == kPieceUnits && last >= 0xD800 && last <= 0xDBFF)
+            --count; // never part a surrogate pair
+        CZavString piece = text.Substring(start, count);
+        if (way == kChannel1Ansi || way == kChannel1Ucs2)
+        {
+            CChannel1MessagePacket packet(0, 6, cookieHigh, cookieLow, record->m_screenName, piece,
+                                          way == kChannel1Ucs2 ? 1 : 0);
+            SendPacket(packet);
+        }
+        else
+        {
+            CChannel2MessagePacket packet(*this, 0, 6, cookieHigh, cookieLow, record->m_screenName, piece,
+                                          m_capabilities, way == kChannel2Utf8 ? 1 : 0, 0);
+            SendPacket(packet);
+        }
+        if (count == 0)
+            break;
+        start += count;
+        cookieLow = RandomId();
     }
     return 0;
 }
@@ -233,7 +249,7 @@ void CUvoAccount::CapNotInListRecords()
 }
 
 void CUvoAccount::DeliverMessage(const CZavString& screenName, unsigned int kind, unsigned int image,
-                                 const CZavString& text, const CZavString& text2, bool)
+                                 const CZavString& text, const CZavString& text2)
 {
     CContactListData* cl = ContactList();
     if (text.GetLength() == 0 || !cl)

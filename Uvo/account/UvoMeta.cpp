@@ -118,8 +118,7 @@ void CUvoAccount::OnMetaSnac(const CSnacPacket& header, const uint8_t* frame, in
         else
             // Senders outside the list take the road of live ones, the anti-spam check included.
             DeliverMessage(sender, CMessageRecord::KIND_OFFLINE, CMessageRecord::ICON_DEFAULT, offline.m_text,
-                           CZavString(), true);
-        ++m_nOfflineDelivered;
+                           CZavString());
     }
     else if (reply.m_command == 0x0042)
     {
@@ -127,7 +126,6 @@ void CUvoAccount::OnMetaSnac(const CSnacPacket& header, const uint8_t* frame, in
         // the service they stay for the next sign-on.
         if (ContactList())
             DeleteOfflineMessages();
-        m_nOfflineDelivered = 0;
     }
     else if (reply.m_command == 0x07DA)
     {
@@ -333,7 +331,7 @@ void CUvoAccount::WriteDetails(unsigned int, const uint8_t* frame, int size)
             cl->GetItemString(contact, Key(L"CL Alias"), alias);
             cl->GetItemString(contact, Key(L"Account name"), name);
             if (alias == name && basic.m_nickName.GetLength() && cl->GetContactGroup(contact))
-                OnRenameContact(contact, basic.m_nickName);
+                RenameContactOnServer(contact, basic.m_nickName);
         }
         if (last)
             m_pBus->CallListener(m_nOwnerListener, GUID_ProtoUvo, CZavString(BusName::ContactDetailsReceived),

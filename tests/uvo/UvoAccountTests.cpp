@@ -1085,3 +1085,135 @@ TEST_F(UvoAccountTest, AuthorizationRequestsAndRepliesReachTheChat)
 }
 
 } // namespace
+
+namespace
+{
+
+// Polls until the condition holds, at most ms.
+template <class F>
+bool Eventually(F condition, unsigned int ms = 3000)
+{
+    DWORD start = GetTickCount();
+    while (!condition())
+    {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(30);
+    }
+    return true;
+}
+
+unsigned int GroupNamed(CUvoProgram& program, unsigned int account, const std::wstring& name)
+{
+    CZavArray<CLItemRef> items(20);
+    program.m_cl->GetAccountItems(account, items);
+    for (int i = 0; i < items.GetCount(); ++i)
+        if (!items[i].contactId && program.ItemString(items[i].groupId, L"Account name") == name)
+            return items[i].groupId;
+    return 0;
+}
+
+TEST_F(UvoAccountTest, ServerListEditsApplyWhenTheServerAcknowledgesThem)
+{
+    Begin(Scenario(), {"100001"});
+    Online(0);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
+    unsigned int account = Account(0);
+    CUvoProgram& p = *m_program;
+    unsigned int bob = p.FindContact(account, L"100002");
+    unsigned int carol = p.FindContact(account, L"100003");
+
+    p.m_pm->CreateGroup(account, CZavString(L"Family"));
+    ASSERT_TRUE(Eventually([&] { return GroupNamed(p, account, L"Family") != 0; })) << "group not created";
+    unsigned int family = GroupNamed(p, account, L"Family");
+
+    unsigned int work = GroupNamed(p, account, L"Work");
+    ASSERT_NE(0u, work);
+    p.m_pm->RenameGroup(account, work, CZavString(L"Job"));
+    EXPECT_TRUE(Eventually([&] { return p.ItemString(work, L"Account name") == L"Job"; })) << "group not renamed";
+
+    p.m_pm->MoveContact(account, carol, family);
+    EXPECT_TRUE(Eventually([&] { return p.m_cl->GetContactGroup(carol) == family; })) << "contact not moved";
+
+    p.m_pm->RenameContact(account, carol, CZavString(L"Carol"));
+    EXPECT_TRUE(Eventually([&] { return p.ItemString(carol, L"CL Alias") == L"Carol"; })) << "contact not renamed";
+
+    p.m_pm->DeleteContact(account, bob);
+    EXPECT_TRUE(Eventually([&] { return p.FindContact(account, L"100002") == 0; })) << "contact not deleted";
+
+    // A refused edit warns and changes nothing.
+    Command("{\"cmd\": \"configure\", \"scenario\": {\"ssi_results\": [3]}}");
+    p.m_pm->CreateGroup(account, CZavString(L"Twice"));
+    ASSERT_TRUE(p.m_probe->WaitCount(L"Warning", account, 1, 3000));
+    EXPECT_EQ(L"Item already exist", p.m_probe->Named(L"Warning", account)[0].text);
+    EXPECT_EQ(0u, GroupNamed(p, account, L"Twice"));
+}
+
+} // namespace
+
+namespace
+{
+
+typedef void (*GetProtocolInfo)(Services::CServicesManager*, CZavArray<Protocols::ProtocolInfo>&);
+typedef unsigned int (*CreateAccount)(const ZAV_GUID&, Services::CServicesManager*, unsigned int, unsigned int);
+typedef void (*DestroyAccount)(unsigned int);
+
+TEST(UvoPluginExports, DescribeCreateAndDestroyByTheirNames)
+{
+    std::wstring path = std::wstring(CZavString(GetAppDir()).c_str()) + L"Protos\\Uvo\\Uvo.dll";
+    HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_TRUE(module != nullptr);
+    GetProtocolInfo info = reinterpret_cast<GetProtocolInfo>(GetProcAddress(module, "GetProtocolInfoFunc"));
+    CreateAccount create = reinterpret_cast<CreateAccount>(GetProcAddress(module, "CreateAccountFunc"));
+    DestroyAccount destroy = reinterpret_cast<DestroyAccount>(GetProcAddress(module, "DestroyAccountFunc"));
+    ASSERT_TRUE(info && create && destroy);
+
+    CZavArray<Protocols::ProtocolInfo> protocols(2);
+    info(nullptr, protocols);
+    ASSERT_EQ(1, protocols.GetCount());
+    EXPECT_TRUE(protocols[0].m_guid == GUID_ProtoUvo);
+    EXPECT_EQ("uvo_proto.png", Narrow(protocols[0].m_sIconFile));
+    EXPECT_EQ("Uvo", Narrow(protocols[0].m_sPluginName));
+    EXPECT_EQ("Uvo", Narrow(protocols[0].m_sDisplayName));
+    EXPECT_EQ(0, protocols[0].m_sFourthText.GetLength());
+
+    Services::CServicesManager bus;
+    EXPECT_EQ(0u, create(GUID_ProtoJabber, &bus, 0x10000001, 0));
+    unsigned int a = create(GUID_ProtoUvo, &bus, 0x10000001, 0);
+    unsigned int b = create(GUID_ProtoUvo, &bus, 0x10000002, 0);
+    ASSERT_NE(0u, a);
+    ASSERT_NE(0u, b);
+    EXPECT_NE(a, b);
+    destroy(0xDEAD); // unknown: nothing
+    destroy(a);
+    EXPECT_EQ(Services::BUS_NOT_REGISTERED,
+              bus.CallListener(a, GUID_ProtocolsManager, CZavString(L"Get status"), nullptr, nullptr, true));
+    EXPECT_EQ(0u, bus.CallListener(b, GUID_ProtocolsManager, CZavString(L"Get status"), nullptr, nullptr, true));
+    destroy(b);
+    bus.Shutdown();
+    FreeLibrary(module);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(UvoPairTest, ALongMessageArrivesWholeInPieces)
+{
+    BothOnline();
+    std::wstring text;
+    for (int i = 0; i < 2600; ++i)
+        text += static_cast<wchar_t>(i % 7 == 6 ? L' ' : 0x0430 + i % 26); // Cyrillic words
+    Send(m_a, m_bAtA, text, 777);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", m_aAtB, 3, 5000));
+    Sleep(200);
+    std::wstring joined;
+    for (const ProbeEvent& e : m_program->m_probe->Named(L"Message received", m_aAtB))
+        joined += e.text;
+    EXPECT_EQ(text.size(), joined.size());
+    EXPECT_TRUE(text == joined);
+    EXPECT_EQ(3u, m_program->m_probe->Named(L"Message received", m_aAtB).size());
+}
+
+} // namespace
