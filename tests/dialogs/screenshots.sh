@@ -11,9 +11,11 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 : "${WINEPREFIX:?the test prefix}"
 export WINEDEBUG=-all
-scenes="menu tabs about color palette font files save"
+# Another scene program may be named, with its scenes, by ZAV_SHOT_APP and ZAV_SHOT_SCENES.
+app_exe=${ZAV_SHOT_APP:-DialogScreenshotApp.exe}
+scenes=${ZAV_SHOT_SCENES:-menu tabs about color palette font files save}
 
-prefix=$out/wineprefix-dialogs
+prefix=$out/wineprefix-${app_exe%.exe}
 rm -rf "$prefix"
 cp -a "$WINEPREFIX" "$prefix"
 export WINEPREFIX=$prefix
@@ -49,7 +51,7 @@ shoot() {
   shake=$(mktemp -d "$out/shake.XXXXXX")
   local winshake
   winshake=$(winepath -w "$shake" 2>/dev/null)
-  (cd "$bin" && wine explorer /desktop="ZavDlgShot$name,${width}x${height}" "$home/DialogScreenshotApp.exe" \
+  (cd "$bin" && wine explorer /desktop="ZavDlgShot$name,${width}x${height}" "$home/$app_exe" \
     "$winshake" </dev/null >/dev/null 2>&1) &
   app=$!
   for scene in $scenes; do
