@@ -275,3 +275,92 @@ TEST(LangPacks, EachComponentsControllerSwitchesToRussianAndBack)
         }
     }
 }
+
+namespace
+{
+struct TextRef
+{
+    int component;
+    int id;
+};
+
+bool IsListed(const TextRef* list, size_t count, int component, int id)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (list[i].component == component && list[i].id == id)
+            return true;
+    return false;
+}
+
+std::wstring Lower(std::wstring text)
+{
+    CharLowerBuffW(&text[0], static_cast<DWORD>(text.size()));
+    return text;
+}
+} // namespace
+
+TEST(LangPacks, AnEnglishTextReadsTheSameInEveryPack)
+{
+    // The same English word with another meaning: a file's name, an x-status's title.
+    const TextRef kOtherMeaning[] = {{Uvo, 29}};
+    std::vector<std::wstring> english, russian;
+    std::vector<TextRef> where;
+    for (int k = 0; k < ComponentCount; ++k)
+    {
+        LoadedPack pack(kComponents[k]);
+        ASSERT_TRUE(pack.Ok());
+        CZavString en;
+        for (int id = 0; kComponents[k].english(id, en); ++id, en = CZavString())
+        {
+            if (IsListed(kOtherMeaning, sizeof(kOtherMeaning) / sizeof(kOtherMeaning[0]), k, id))
+                continue;
+            CZavString ru;
+            pack.Get(id, ru);
+            english.push_back(Lower(Wide(en)));
+            russian.push_back(Wide(ru));
+            where.push_back(TextRef{k, id});
+        }
+    }
+    for (size_t i = 0; i < english.size(); ++i)
+        for (size_t j = i + 1; j < english.size(); ++j)
+            if (english[i] == english[j])
+            {
+                EXPECT_EQ(russian[i], russian[j])
+                    << Utf8(english[i]) << ": " << kComponents[where[i].component].name << " id " << where[i].id
+                    << " and " << kComponents[where[j].component].name << " id " << where[j].id;
+            }
+}
+
+TEST(LangPacks, TheKeyTermsKeepOneRussianWord)
+{
+    const struct
+    {
+        const wchar_t* english;
+        const wchar_t* russian; // the stem every translation carries
+    } kTerms[] = {
+        {L"contact", L"контакт"}, {L"account", L"учётн"}, {L"group", L"групп"},
+        {L"status", L"статус"},   {L"history", L"истори"},
+    };
+    // Where Russian says it with another word: status bar, marital status, a database's state.
+    const TextRef kIdiom[] = {{Program, 59}, {Uvo, 97}, {Uvo, 135}, {Uvo, 136}};
+    for (int k = 0; k < ComponentCount; ++k)
+    {
+        LoadedPack pack(kComponents[k]);
+        ASSERT_TRUE(pack.Ok());
+        CZavString en;
+        for (int id = 0; kComponents[k].english(id, en); ++id, en = CZavString())
+        {
+            if (IsListed(kIdiom, sizeof(kIdiom) / sizeof(kIdiom[0]), k, id))
+                continue;
+            CZavString ru;
+            pack.Get(id, ru);
+            std::wstring lowEn = Lower(Wide(en)), lowRu = Lower(Wide(ru));
+            for (const auto& term : kTerms)
+                if (lowEn.find(term.english) != std::wstring::npos)
+                {
+                    EXPECT_NE(std::wstring::npos, lowRu.find(term.russian))
+                        << kComponents[k].name << " id " << id << ": " << Utf8(lowRu);
+                }
+        }
+    }
+}
