@@ -364,3 +364,44 @@ TEST(LangPacks, TheKeyTermsKeepOneRussianWord)
         }
     }
 }
+
+TEST(LangPacks, AQuotedLabelReadsAsThatLabelsTranslation)
+{
+    // 'Turn on "Use SSL"' must name the check box by its Russian text, in «».
+    int quoted = 0;
+    for (int k = 0; k < ComponentCount; ++k)
+    {
+        LoadedPack pack(kComponents[k]);
+        ASSERT_TRUE(pack.Ok());
+        CZavString en;
+        for (int id = 0; kComponents[k].english(id, en); ++id, en = CZavString())
+        {
+            std::wstring text = Wide(en);
+            for (size_t open = text.find(L'"'); open != std::wstring::npos; open = text.find(L'"', open + 1))
+            {
+                size_t close = text.find(L'"', open + 1);
+                if (close == std::wstring::npos)
+                    break;
+                std::wstring label = text.substr(open + 1, close - open - 1);
+                open = close;
+                // The label's own id, in the same component.
+                CZavString other;
+                for (int labelId = 0; kComponents[k].english(labelId, other); ++labelId, other = CZavString())
+                {
+                    if (Wide(other) != label)
+                        continue;
+                    CZavString ru, ruLabel;
+                    pack.Get(id, ru);
+                    pack.Get(labelId, ruLabel);
+                    std::wstring expected = L"\x00AB" + Wide(ruLabel) + L"\x00BB";
+                    EXPECT_NE(std::wstring::npos, Wide(ru).find(expected))
+                        << kComponents[k].name << " id " << id << " should name id " << labelId << " as "
+                        << Utf8(expected);
+                    ++quoted;
+                    break;
+                }
+            }
+        }
+    }
+    EXPECT_GE(quoted, 3); // "Not in list", "Send message", "Use SSL"
+}
