@@ -660,25 +660,39 @@ void PaintBubble(HWND hwnd, HDC dc, Bubble* b)
         if (y >= bottom)
             break;
         int left = rc.left + Pad() + (line.center ? (width - line.width) / 2 : 0);
-        for (const Piece& piece : line.pieces)
+        int shift = 0;
+        for (size_t p = 0; p < line.pieces.size(); ++p)
         {
+            const Piece& piece = line.pieces[p];
             int top = y + (line.height - piece.height) / 2;
-            if (piece.item->kind == Item::Picture)
+            if (piece.item->kind != Item::Picture)
             {
-                const Image& image = b->body.images[piece.item->image];
-                HDC mem = CreateCompatibleDC(dc);
-                HGDIOBJ oldBitmap = SelectObject(mem, image.bitmap);
-                BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-                AlphaBlend(dc, left + piece.x, top, piece.width, piece.height, mem, 0, 0, image.width, image.height, blend);
-                SelectObject(mem, oldBitmap);
-                DeleteDC(mem);
-            }
-            else
-            {
+                // Words of one style go out in one call, so the font's own spacing holds.
+                // What follows moves by the run's drawn width less the words' measured ones.
+                std::wstring run = piece.text;
+                int measured = piece.width;
+                while (p + 1 < line.pieces.size() && line.pieces[p + 1].item->kind != Item::Picture &&
+                       line.pieces[p + 1].item->bold == piece.item->bold &&
+                       line.pieces[p + 1].item->color == piece.item->color)
+                {
+                    run += line.pieces[++p].text;
+                    measured += line.pieces[p].width;
+                }
                 SelectObject(dc, piece.item->bold ? b->bold : b->normal);
                 SetTextColor(dc, piece.item->color);
-                TextOutW(dc, left + piece.x, top, piece.text.c_str(), static_cast<int>(piece.text.size()));
+                TextOutW(dc, left + piece.x + shift, top, run.c_str(), static_cast<int>(run.size()));
+                SIZE drawn = {};
+                GetTextExtentPoint32W(dc, run.c_str(), static_cast<int>(run.size()), &drawn);
+                shift += drawn.cx - measured;
+                continue;
             }
+            const Image& image = b->body.images[piece.item->image];
+            HDC mem = CreateCompatibleDC(dc);
+            HGDIOBJ oldBitmap = SelectObject(mem, image.bitmap);
+            BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+            AlphaBlend(dc, left + piece.x + shift, top, piece.width, piece.height, mem, 0, 0, image.width, image.height, blend);
+            SelectObject(mem, oldBitmap);
+            DeleteDC(mem);
         }
         y += line.height;
     }

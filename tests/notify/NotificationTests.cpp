@@ -3,6 +3,8 @@
 #include "NotifyTestSupport.h"
 #include "Notifications.h"
 #include "NLed.h"
+#include "SkinIcons.h"
+#include "HIDPI.h"
 #include <algorithm>
 #include <stdio.h>
 
@@ -437,6 +439,64 @@ TEST_F(BubbleTest, SenderMarkupIsShownAsText)
         ASSERT_TRUE(WaitKind(-1));
         ASSERT_TRUE(PumpUntil([] { return ZavShellGetBubbleWindow() == nullptr; }));
     }
+}
+
+// Pixels of an icon's colour bitmap that are not black, and of its mask that are black.
+void CountIconPixels(HICON icon, int* colored, int* opaque, int* total)
+{
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bm = {};
+    GetObjectW(info.hbmColor, sizeof(bm), &bm);
+    *total = bm.bmWidth * bm.bmHeight;
+    *colored = *opaque = 0;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, info.hbmColor);
+    for (int y = 0; y < bm.bmHeight; ++y)
+        for (int x = 0; x < bm.bmWidth; ++x)
+            *colored += (GetPixel(dc, x, y) & 0xFFFFFF) != 0;
+    SelectObject(dc, info.hbmMask);
+    for (int y = 0; y < bm.bmHeight; ++y)
+        for (int x = 0; x < bm.bmWidth; ++x)
+            *opaque += (GetPixel(dc, x, y) & 0xFFFFFF) == 0;
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+}
+
+// The bubbles' icons come from the skin's images; the blinking's blank icon is all mask.
+TEST_F(BubbleTest, IconsFromTheSkin)
+{
+    CSkinIcons skin;
+    g_nBubbleRoundMs = 100;
+    m_manager->ShowWarning(Z(L"w"));
+    m_manager->ShowMessage(1, 22, m_bob, Z(L"m"));
+    ASSERT_TRUE(PumpUntil([] {
+        for (const ZavShellNotifyCall& c : Calls())
+            if (c.op == L'U')
+                return Adds().size() >= 2;
+        return false;
+    }));
+    std::vector<ZavShellNotifyCall> adds = Adds();
+    for (size_t i = 0; i < 2; ++i)
+    {
+        int colored = 0, opaque = 0, total = 0;
+        CountIconPixels(adds[i].icon, &colored, &opaque, &total);
+        EXPECT_EQ(HIDPI_ScaleX(16) * HIDPI_ScaleY(16), total) << i;
+        EXPECT_GT(colored, total / 8) << i;
+        EXPECT_EQ(colored, opaque) << i;  // what is drawn is what the mask lets through
+    }
+    HICON blank = nullptr;
+    for (const ZavShellNotifyCall& c : Calls())
+        if (c.op == L'U' && c.icon != adds[1].icon)
+            blank = c.icon;
+    ASSERT_NE(nullptr, blank);
+    int colored = 0, opaque = 0, total = 0;
+    CountIconPixels(blank, &colored, &opaque, &total);
+    EXPECT_EQ(0, colored);
+    EXPECT_EQ(0, opaque);
+    m_manager->RemoveForContact(m_bob);
 }
 
 // Shut-down while a warning waits for its seven seconds: the worker is stopped and joined at
