@@ -69,6 +69,9 @@ HANDLE s_thread = nullptr;
 HWND s_host = nullptr;
 HWND s_bubble = nullptr;
 HWND s_tray = nullptr;
+// The bubble and tray as the tests see them: set with the bubble's text, under s_lock.
+HWND s_shownBubble = nullptr;
+HWND s_shownTray = nullptr;
 HINSTANCE s_instance = nullptr;
 
 int ScreenDpi()
@@ -920,6 +923,8 @@ void Refresh()
         delete s_pBubble;
         s_pBubble = nullptr;
         Guard guard;
+        s_shownBubble = nullptr;
+        s_shownTray = s_tray;
         s_bubbleText.clear();
         s_imagesLoaded = s_imagesRefused = 0;
         for (KeyPlace& k : s_keyPlaces)
@@ -934,6 +939,8 @@ void Refresh()
         b->icon = shown.icon;
         b->critical = (shown.flags & SHNF_CRITICAL) != 0;
         InvalidateRect(s_bubble, nullptr, FALSE);
+        Guard guard;
+        s_shownTray = s_tray;
         return;
     }
     b = new Bubble();
@@ -975,6 +982,8 @@ void Refresh()
     if (shown.duration != static_cast<DWORD>(-1) && shown.duration > 0)
         SetTimer(s_host, kDurationTimer, shown.duration * 1000, nullptr);
     Guard guard;
+    s_shownBubble = s_bubble;
+    s_shownTray = s_tray;
     s_bubbleText = LayoutText(b->layout);
     s_imagesLoaded = static_cast<int>(b->body.images.size());
     s_imagesRefused = b->body.refused;
@@ -1328,12 +1337,14 @@ void WINAPI ZavShellClearNotifyRecord()
 
 HWND WINAPI ZavShellGetBubbleWindow()
 {
-    return s_bubble;
+    Guard guard;
+    return s_shownBubble;
 }
 
 HWND WINAPI ZavShellGetTrayWindow()
 {
-    return s_tray;
+    Guard guard;
+    return s_shownTray;
 }
 
 int WINAPI ZavShellGetBubbleText(wchar_t* out, int capacity)
@@ -1347,7 +1358,7 @@ int WINAPI ZavShellGetBubbleText(wchar_t* out, int capacity)
 BOOL WINAPI ZavShellGetBubbleKeyRect(int index, RECT* screenRect)
 {
     Guard guard;
-    if (index < 0 || index >= NOTIF_NUM_SOFTKEYS || !s_keyPlaces[index].present || !s_bubble)
+    if (index < 0 || index >= NOTIF_NUM_SOFTKEYS || !s_keyPlaces[index].present || !s_shownBubble)
         return FALSE;
     if (screenRect)
         *screenRect = s_keyPlaces[index].rc;

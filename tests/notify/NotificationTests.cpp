@@ -250,8 +250,7 @@ TEST_F(BubbleTest, TapOnSoftKeysOfTheRealBubble)
         ASSERT_NE(nullptr, bubble);
         ASSERT_TRUE(IsWindowVisible(bubble));
         POINT pt = {(key.left + key.right) / 2, (key.top + key.bottom) / 2};
-        EXPECT_EQ(bubble, WindowFromPoint(pt));
-        ClickScreen(pt);
+        ASSERT_TRUE(ClickOn(bubble, pt));
         ASSERT_TRUE(PumpUntil([] { return !s_taps.empty(); })) << c.key;
         ASSERT_EQ(1u, s_taps.size());
         EXPECT_EQ(tag, s_taps[0].tag);
@@ -262,6 +261,27 @@ TEST_F(BubbleTest, TapOnSoftKeysOfTheRealBubble)
         std::vector<std::wstring> expected = {L"A Bob", L"R"};
         EXPECT_EQ(expected, Ops()) << c.key;
     }
+}
+
+// A message waiting in the tray: a tap on its icon brings the bubble back, and "Open" on it
+// opens that message.
+TEST_F(BubbleTest, TapOnTheTrayIconThenOpen)
+{
+    m_manager->ShowMessage(61, 22, m_bob, Z(L"later"));
+    ASSERT_TRUE(WaitKind(CNotification::KIND_MESSAGE_TIMED_OUT));
+    ASSERT_TRUE(PumpUntil([] { return ZavShellGetTrayWindow() != nullptr && Adds().size() == 2; }));
+    EXPECT_EQ(nullptr, ZavShellGetBubbleWindow());
+    RECT rc;
+    GetWindowRect(ZavShellGetTrayWindow(), &rc);
+    ASSERT_TRUE(ClickOn(ZavShellGetTrayWindow(), POINT{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2}));
+    RECT key = {};
+    ASSERT_TRUE(PumpUntil([&] { return ZavShellGetBubbleKeyRect(0, &key) != FALSE; }));
+    ASSERT_TRUE(ClickOn(ZavShellGetBubbleWindow(), POINT{(key.left + key.right) / 2, (key.top + key.bottom) / 2}));
+    ASSERT_TRUE(PumpUntil([] { return !s_taps.empty(); }));
+    EXPECT_EQ(61u, s_taps[0].tag);
+    EXPECT_TRUE(s_taps[0].open);
+    ASSERT_TRUE(WaitKind(-1));
+    ASSERT_TRUE(PumpUntil([] { return ZavShellGetTrayWindow() == nullptr; }));
 }
 
 // A command that comes after the bubble has gone only answers; no callback.

@@ -82,10 +82,21 @@ inline void ClickScreen(POINT pt)
         i.mi.dx = (pt.x * 65535 + cx / 2) / cx;
         i.mi.dy = (pt.y * 65535 + cy / 2) / cy;
     }
+    // Each event carries the point, so the press never lands where the pointer was before.
     in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    in[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    in[2].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
     SendInput(3, in, sizeof(INPUT));
+}
+
+// Clicks the point once the window is what lies there and has had time to reach the screen.
+inline bool ClickOn(HWND window, POINT pt)
+{
+    if (!PumpUntil([&] { return IsWindowVisible(window) && WindowFromPoint(pt) == window; }, 3000))
+        return false;
+    PumpFor(150);
+    ClickScreen(pt);
+    return true;
 }
 
 } // namespace NotifyTest
