@@ -12,6 +12,18 @@ unsigned int g_nAntiSpamListLimit = 4096;
 
 namespace
 {
+// The program's settings, or their defaults when it has none.
+const CGlobalSettings& Settings()
+{
+    if (CGlobalSettings* settings = GetGlobalSettings())
+        return *settings;
+    static CGlobalSettings s_defaults;
+    static LONG s_loaded = 0;
+    if (InterlockedCompareExchange(&s_loaded, 1, 0) == 0)
+        s_defaults.Load(nullptr);
+    return s_defaults;
+}
+
 std::vector<wchar_t> Folded(const CZavString& text)
 {
     const unsigned short* data = text.Data();
@@ -57,11 +69,11 @@ void CAntiSpamBot::AddBounded(CZavArray<unsigned int>& list, unsigned int contac
 
 unsigned int CAntiSpamBot::Check(unsigned int contact, const CMessageRecord& message)
 {
-    CGlobalSettings* settings = GetGlobalSettings();
-    if (!settings || !settings->m_antiSpam.m_bEnabled)
+    const CGlobalSettings::CAntiSpamPart& settings = Settings().m_antiSpam;
+    if (!settings.m_bEnabled)
         return 1;
-    const CZavString* reply = nullptr;
-    unsigned int result = 0;
+    CZavString reply;
+    bool replying = false;
     {
         CZavLock guard(m_lock);
         CZavArray<unsigned int>& asked = m_lists[LIST_ASKED];
@@ -78,10 +90,11 @@ unsigned int CAntiSpamBot::Check(unsigned int contact, const CMessageRecord& mes
         if ((at = Find(asked, contact)) >= 0)
         {
             asked.RemoveAt(at);
-            if (IsAntiSpamAnswer(message.m_sText, settings->m_antiSpam.m_strAnswer))
+            if (IsAntiSpamAnswer(message.m_sText, settings.m_strAnswer))
             {
                 AddBounded(passed, contact);
-                reply = &settings->m_antiSpam.m_strConfirmation;
+                reply = settings.m_strConfirmation;
+                replying = true;
             }
             else
                 AddBounded(failed, contact);
@@ -90,12 +103,13 @@ unsigned int CAntiSpamBot::Check(unsigned int contact, const CMessageRecord& mes
         {
             // Asked once: until the sender replies (or the lists are emptied) no second question.
             AddBounded(asked, contact);
-            reply = &settings->m_antiSpam.m_strQuestion;
+            reply = settings.m_strQuestion;
+            replying = true;
         }
     }
-    if (reply)
-        SendReply(*reply, contact);
-    return result;
+    if (replying)
+        SendReply(reply, contact);
+    return 0;
 }
 
 void CAntiSpamBot::OnSettingChanged(unsigned int code)

@@ -51,14 +51,15 @@ protected:
         PumpUntil([] { return ZavShellGetBubbleWindow() == nullptr && ZavShellGetTrayWindow() == nullptr; });
     }
 
-    LRESULT Add(const wchar_t* html, DWORD flags, DWORD keyFlags = NOTIF_SOFTKEY_FLAGS_STAYOPEN)
+    LRESULT Add(const wchar_t* html, DWORD flags, DWORD keyFlags = NOTIF_SOFTKEY_FLAGS_STAYOPEN,
+                DWORD duration = static_cast<DWORD>(-1))
     {
         SHNOTIFICATIONDATA data;
         ZeroMemory(&data, sizeof(data));
         data.cbStruct = sizeof(data);
         data.dwID = kId;
         data.npPriority = SHNP_INFORM;
-        data.csDuration = static_cast<DWORD>(-1);
+        data.csDuration = duration;
         data.hicon = m_icon;
         data.grfFlags = flags;
         data.clsid = kClass;
@@ -193,6 +194,21 @@ TEST_F(ShellBubbleTest, StraightToTrayThenTapOnTheIcon)
     ASSERT_TRUE(ClickOn(tray, pt));
     ASSERT_TRUE(PumpUntil([] { return ZavShellGetBubbleWindow() != nullptr; }));
     EXPECT_EQ(L"waiting", Shown());
+}
+
+// A bubble with a duration goes to the tray when its time is up; one without stays.
+TEST_F(ShellBubbleTest, DurationSendsTheBubbleToTheTray)
+{
+    ASSERT_EQ(ERROR_SUCCESS, Add(L"brief", SHNF_SILENT, NOTIF_SOFTKEY_FLAGS_STAYOPEN, 1));
+    ASSERT_TRUE(PumpUntil([] { return ZavShellGetBubbleWindow() != nullptr; }));
+    DWORD start = GetTickCount();
+    ASSERT_TRUE(PumpUntil([] { return ZavShellGetBubbleWindow() == nullptr; }, 3000));
+    EXPECT_GE(GetTickCount() - start, 800u);
+    EXPECT_NE(nullptr, ZavShellGetTrayWindow());
+    ASSERT_EQ(ERROR_SUCCESS, Add(L"stays", SHNF_SILENT));
+    ASSERT_TRUE(PumpUntil([] { return ZavShellGetBubbleWindow() != nullptr; }));
+    PumpFor(1300);
+    EXPECT_NE(nullptr, ZavShellGetBubbleWindow());
 }
 
 // A soft key posts its command; then, by its flags, the notice stays, goes to the tray or goes.
