@@ -36,6 +36,51 @@ static unsigned int Deliver(MEventListener* listener, const ZAV_GUID& sender, co
     }
 }
 
+// Done events of synchronous calls, kept for the next call: making one is a round trip
+// to the system on every call. Only events whose one signal the waiter has taken come
+// back, so a kept event is never signalled.
+namespace
+{
+class CDoneEvents
+{
+public:
+    CZavEvent* Take()
+    {
+        {
+            CZavLock lock(m_lock);
+            if (m_nCount > 0)
+                return m_events[--m_nCount];
+        }
+        return new (std::nothrow) CZavEvent;
+    }
+    void Give(CZavEvent* event)
+    {
+        {
+            CZavLock lock(m_lock);
+            if (m_nCount < kKept)
+            {
+                m_events[m_nCount++] = event;
+                return;
+            }
+        }
+        delete event;
+    }
+
+private:
+    static const int kKept = 16;
+    CZavCriticalSection m_lock;
+    CZavEvent* m_events[kKept];
+    int m_nCount = 0;
+};
+
+CDoneEvents& DoneEvents()
+{
+    // Never destroyed: a call may still end while the process shuts down.
+    static CDoneEvents* events = new CDoneEvents;
+    return *events;
+}
+}
+
 // ---- CListenerDispatcher ----
 
 CListenerDispatcher::CListenerDispatcher(const CZavString& name)
@@ -144,7 +189,7 @@ unsigned int CListenerDispatcher::Send(MEventListener* listener, const ZAV_GUID&
         ReleaseBoth(arg1, arg2);
         return BUS_TIMEOUT;
     }
-    request->done = new (std::nothrow) CZavEvent;
+    request->done = DoneEvents().Take();
     if (!request->done || !request->done->GetHandle())
     {
         ReleaseArgs(request);
@@ -170,9 +215,16 @@ unsigned int CListenerDispatcher::Send(MEventListener* listener, const ZAV_GUID&
         LetGo(request);
         return stopped ? 0 : BUS_TIMEOUT;
     }
-    unsigned int result = request->done->Wait(BUS_SYNC_TIMEOUT_MS) ? request->result : BUS_TIMEOUT;
+    CZavEvent* answered = request->done->Wait(BUS_SYNC_TIMEOUT_MS) ? request->done : nullptr;
+    unsigned int result = answered ? request->result : BUS_TIMEOUT;
+    // Its one signal is taken, and nobody sets it again: it serves the next call. After a
+    // time-out it stays with the request, which frees it.
+    if (answered)
+        request->done = nullptr;
     // From here on the request is the worker's (or Stop's) to free if it still holds it.
     LetGo(request);
+    if (answered)
+        DoneEvents().Give(answered);
     return result;
 }
 
