@@ -1,5 +1,7 @@
 #include "Notifications.h"
 #include "Alerts.h"
+#include "BubbleSmilies.h"
+#include "ProgramTexts.h"
 #include "CoreServices.h"
 #include "ContactListData.h"
 #include "GlobalSettings.h"
@@ -317,8 +319,9 @@ CZavString CNotificationManager::Text(int id)
 {
     CZavString text;
     BuiltInText(id, text);
-    if (m_pTexts)
-        m_pTexts->GetString(id, text);
+    MUI::CZavWMMUI_Controller* texts = m_pTexts ? m_pTexts : GetProgramLanguage();
+    if (texts)
+        texts->GetString(id, text);
     return text;
 }
 
@@ -375,8 +378,10 @@ void CNotificationManager::ShowMessage(unsigned int tag, unsigned int icon, unsi
     record->m_nIcon = icon;
     if (Services::CContactListData* list = ContactList(m_pBus))
         list->GetItemString(contact, CZavString(L"CL Alias"), record->m_strTitle);
+    static CPackBubbleSmilies s_currentPack;
+    MBubbleSmileySource* source = m_pSmilies ? m_pSmilies : &s_currentPack;
     CZavArray<CBubbleSmiley> smilies;
-    bool haveSmilies = m_pSmilies && m_pSmilies->GetBubbleSmilies(smilies);
+    bool haveSmilies = source->GetBubbleSmilies(smilies);
     record->m_strHtml = FormatBubbleText(text, haveSmilies ? &smilies : nullptr);
     Enqueue(record, 2);
 }

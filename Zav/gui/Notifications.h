@@ -94,9 +94,10 @@ public:
 
     // Set by the main window; null until then ("Open" and "Hide" only end the display).
     void SetTapCallback(ZavBubbleTapCallback callback);
-    // The program's texts; null uses the built-in English ones.
+    // The program's texts; null (the default) uses the program's language controller, and the
+    // built-in English texts before there is one.
     void SetTextSource(MUI::CZavWMMUI_Controller* texts);
-    // The program's smilies; null shows none.
+    // Where the smilies come from; null (the default) reads the program's current smiley pack.
     void SetSmileySource(MBubbleSmileySource* smilies);
     // The program's main window, for "Dont show if active"; null when there is none.
     void SetMainWindow(HWND window);

@@ -4,102 +4,16 @@
 // once the bubble is on the screen and goes on when DIR\NAME-SUFFIX.done appears.
 #include <windows.h>
 #include <shellapi.h>
-#include <math.h>
 #include <string>
 #include "NotifyServices.h"
 #include "Notifications.h"
 #include "SkinIcons.h"
-#include "PngWrite.h"
+#include "SmileyPack.h"
 
 using namespace NotifyTest;
 
 namespace
 {
-
-// A 20 x 20 smiley face: a yellow disc with eyes and a mouth (winking, or a red heart).
-bool WriteSmiley(const std::wstring& path, int kind)
-{
-    const int n = 20;
-    SkinTest::PngFixture png = {n, n, PNG_COLOR_TYPE_RGB_ALPHA, 8, std::vector<unsigned char>(n * n * 4, 0), {}, {}, false};
-    auto put = [&](int x, int y, unsigned char r, unsigned char g, unsigned char b, unsigned char a) {
-        if (x < 0 || y < 0 || x >= n || y >= n)
-            return;
-        unsigned char* p = &png.pixels[(y * n + x) * 4];
-        p[0] = r;
-        p[1] = g;
-        p[2] = b;
-        p[3] = a;
-    };
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x)
-        {
-            double dx = x + 0.5 - n / 2.0, dy = y + 0.5 - n / 2.0, d = sqrt(dx * dx + dy * dy);
-            if (kind == 2)
-            {
-                // A heart: two discs over a triangle.
-                double lx = dx + 4.5, rx = dx - 4.5, ty = dy + 3;
-                bool in = lx * lx + ty * ty < 25 || rx * rx + ty * ty < 25 || (dy >= -3 && fabs(dx) < 9.5 - (dy + 3) * 1.2);
-                if (in)
-                    put(x, y, 220, 30, 50, 255);
-                continue;
-            }
-            if (d < 9.5)
-                put(x, y, d > 8.3 ? 150 : 255, d > 8.3 ? 100 : 210, d > 8.3 ? 0 : 40, 255);
-        }
-    if (kind == 2)
-        return SkinTest::WritePng(path, png);
-    for (int i = 0; i < 2; ++i)
-    {
-        put(6, 6 + i, 60, 40, 0, 255);
-        put(7, 6 + i, 60, 40, 0, 255);
-        if (kind == 1 && i == 0)
-            continue;
-        put(12, 6 + i, 60, 40, 0, 255);
-        put(13, 6 + i, 60, 40, 0, 255);
-    }
-    if (kind == 1)
-        for (int x = 11; x <= 14; ++x)
-            put(x, 7, 60, 40, 0, 255);
-    for (int x = 5; x <= 14; ++x)
-    {
-        double t = (x - 9.5) / 4.5;
-        int y = static_cast<int>(11.5 + 2.5 * (1 - t * t));
-        put(x, y + 1, 120, 40, 0, 255);
-        put(x, y + 2, 120, 40, 0, 255);
-    }
-    return SkinTest::WritePng(path, png);
-}
-
-class CSmilies : public MBubbleSmileySource
-{
-public:
-    explicit CSmilies(const std::wstring& folder)
-    {
-        const struct
-        {
-            const wchar_t* file;
-            const wchar_t* code;
-            int kind;
-        } kSmilies[] = {{L"smile.png", L":)", 0}, {L"wink.png", L";)", 1}, {L"heart.png", L"<3", 2}};
-        for (const auto& s : kSmilies)
-        {
-            std::wstring path = folder + s.file;
-            WriteSmiley(path, s.kind);
-            CBubbleSmiley smiley;
-            smiley.m_strPath = CZavString(path.c_str());
-            smiley.m_codes.Add(CZavString(s.code));
-            m_pack.Add(smiley);
-        }
-    }
-    bool GetBubbleSmilies(CZavArray<CBubbleSmiley>& out) override
-    {
-        out = m_pack;
-        return true;
-    }
-
-private:
-    CZavArray<CBubbleSmiley> m_pack;
-};
 
 void Pump(DWORD ms)
 {
@@ -180,13 +94,16 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     services->m_settings.m_bDontBlinkTray = 1;
     CSkinIcons* icons = new CSkinIcons();
     unsigned int contact = services->Contact(L"Алёна Смирнова");
-    CSmilies smilies(services->m_folder);
+    // The default smiley pack, as the program loads it.
+    CSmileyPack pack(Z(L"Zav PDA smilies"), nullptr);
+    for (DWORD start = GetTickCount(); !pack.IsLoaderDone() && GetTickCount() - start < 20000;)
+        Pump(20);
+    SetCurrentSmileyPack(&pack);
     g_nBubbleRounds = 1000000;
     g_nBubbleWarningMs = 600000;
     CNotificationManager* manager = new CNotificationManager(services->m_bus);
-    manager->SetSmileySource(&smilies);
 
-    manager->ShowMessage(1, 22, contact, Z(L"Привет! Как дела? :)\r\nЗавтра идём в кино? ;) <3"));
+    manager->ShowMessage(1, 22, contact, Z(L"Привет! Как дела? :)\r\nЗавтра идём в кино? ;) *HEART*"));
     Shoot(dir, L"message", suffix);
     manager->RemoveForContact(contact);
     Pump(600);
@@ -200,6 +117,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
     Shoot(dir, L"warning", suffix);
 
     delete manager;
+    SetCurrentSmileyPack(nullptr);
     delete icons;
     delete services;
     return 0;

@@ -3,6 +3,7 @@
 #include "NotifyTestSupport.h"
 #include "Notifications.h"
 #include "NLed.h"
+#include "SmileyPack.h"
 #include "SkinIcons.h"
 #include "HIDPI.h"
 #include <algorithm>
@@ -517,6 +518,41 @@ TEST_F(BubbleTest, IconsFromTheSkin)
     EXPECT_EQ(0, colored);
     EXPECT_EQ(0, opaque);
     m_manager->RemoveForContact(m_bob);
+}
+
+// The program's smiley pack reaches the bubble once it has loaded: the code becomes the pack's
+// GIF, which the bubble loads from its local file.
+TEST_F(BubbleTest, SmiliesOfTheProgramsPack)
+{
+    g_nBubbleRoundMs = 1000;
+    CSmileyPack pack(Z(L"Zav PDA smilies"), nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pack.IsLoaderDone(); }, 20000));
+    ASSERT_TRUE(pack.IsLoaded());
+    CZavString code = pack.GetSmiley(0)->GetCodes()[0];
+    CZavString file = pack.GetSmiley(0)->GetFile();
+    struct Case
+    {
+        bool current;
+        int images;
+    } cases[] = {{false, 0}, {true, 1}};
+    for (const Case& c : cases)
+    {
+        SetCurrentSmileyPack(c.current ? &pack : nullptr);
+        ZavShellClearNotifyRecord();
+        m_manager->ShowMessage(8, 22, m_bob, Z(L"Смотри ") + code);
+        ASSERT_TRUE(PumpUntil([] { return ZavShellGetBubbleWindow() != nullptr; }));
+        int refused = -1;
+        EXPECT_EQ(c.images, ZavShellGetBubbleImageCount(&refused)) << c.current;
+        EXPECT_EQ(0, refused) << c.current;
+        wchar_t shown[256] = {};
+        ZavShellGetBubbleText(shown, 256);
+        EXPECT_EQ(c.current ? std::wstring(L"Смотри [img]") : L"Смотри " + Wide(code), std::wstring(shown));
+        m_manager->RemoveForContact(m_bob);
+        ASSERT_TRUE(WaitKind(-1));
+        ASSERT_TRUE(PumpUntil([] { return ZavShellGetBubbleWindow() == nullptr; }));
+    }
+    SetCurrentSmileyPack(nullptr);
+    EXPECT_FALSE(Wide(file).empty());
 }
 
 // Shut-down while a warning waits for its seven seconds: the worker is stopped and joined at
