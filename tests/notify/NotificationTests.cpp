@@ -197,6 +197,38 @@ TEST_F(BubbleTest, UnansweredMessageWaitsInTrayUntilRemoved)
     EXPECT_TRUE(s_taps.empty());
 }
 
+// The LED blinks while a message is shown, only with "Use blinking", and is off afterwards.
+TEST_F(BubbleTest, LedFollowsUseBlinking)
+{
+    struct Case
+    {
+        int useBlinking;
+        bool blinked;
+    } cases[] = {{1, true}, {0, false}};
+    for (const Case& c : cases)
+    {
+        Settings().m_bUseLedBlinking = c.useBlinking;
+        NLedStandInClearRecord();
+        m_manager->ShowMessage(2, 22, m_bob, Z(L"led"));
+        ASSERT_TRUE(WaitKind(CNotification::KIND_MESSAGE)) << c.useBlinking;
+        PumpFor(20);
+        m_manager->RemoveForContact(m_bob);
+        ASSERT_TRUE(WaitKind(-1)) << c.useBlinking;
+        NLedStateChange changes[16];
+        int n = NLedStandInGetRecord(changes, 16);
+        if (c.blinked)
+        {
+            ASSERT_GE(n, 2) << c.useBlinking;
+            EXPECT_EQ(2, changes[0].state);
+            EXPECT_EQ(0u, changes[0].led);
+            EXPECT_EQ(0, changes[n - 1].state);
+        }
+        else
+            EXPECT_EQ(0, n);
+        EXPECT_EQ(0, NLedStandInGetState(0)) << c.useBlinking;
+    }
+}
+
 // A notice that arrives while a message waits in the tray comes first; the waiting message
 // goes back to the front of the unanswered ones, ahead of a later one.
 TEST_F(BubbleTest, PreemptedMessageReturnsToTheFrontOfTheTray)
