@@ -113,7 +113,9 @@ ZAVSHELL_API void WINAPI ZavShellClearNotifyRecord();
 // (null when no notice lives).
 ZAVSHELL_API HWND WINAPI ZavShellGetBubbleWindow();
 ZAVSHELL_API HWND WINAPI ZavShellGetTrayWindow();
-// The text the bubble shows, as laid out: lines joined by '\n', each image as "[img]".
+// The text the bubble shows, as laid out: each image as "[img]", a break of the markup as
+// '\n'; lines wrapped to the bubble's width are joined as they were (so the text does not
+// depend on the screen's size).
 // Returns the full length; copies what fits with a terminator.
 ZAVSHELL_API int WINAPI ZavShellGetBubbleText(wchar_t* out, int capacity);
 // The soft key's rectangle in screen coordinates (index 0 or 1); false when there is none.

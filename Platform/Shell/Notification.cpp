@@ -453,6 +453,9 @@ struct Line
     std::vector<Piece> pieces;
     int width = 0, height = 0;
     bool center = false;
+    // How the line follows the one before: 0 a break of the markup, 1 wrapped at a space,
+    // 2 cut inside a word too long for a line.
+    int join = 0;
 };
 
 struct Layout
@@ -525,6 +528,7 @@ void LayOut(HDC dc, const Body& body, int width, HFONT normal, HFONT bold, Layou
                     break;
                 newLine(false);
                 line = &layout.lines.back();
+                line->join = 1;
             }
             // A word wider than the line is cut where it no longer fits.
             while (item.kind == Item::Word && w > width && text.size() > 1)
@@ -540,6 +544,7 @@ void LayOut(HDC dc, const Body& body, int width, HFONT normal, HFONT bold, Layou
                 line->height = lineHeight;
                 newLine(false);
                 line = &layout.lines.back();
+                line->join = 2;
                 text = text.substr(fit);
                 GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
                 w = size.cx;
@@ -578,7 +583,7 @@ std::wstring LayoutText(const Layout& layout)
     for (size_t i = 0; i < layout.lines.size(); ++i)
     {
         if (i)
-            out += L'\n';
+            out += layout.lines[i].join == 0 ? L"\n" : layout.lines[i].join == 1 ? L" " : L"";
         for (const Piece& piece : layout.lines[i].pieces)
             out += piece.item->kind == Item::Picture ? L"[img]" : piece.text;
     }

@@ -42,34 +42,6 @@ const unsigned int kIconWarning = 61;    // zav_misc_warning.png
 
 CNotificationManager::OwnStatusQuery g_pStatusQuery = nullptr;
 
-// The texts the bubbles use, in English, for when no language controller is given.
-bool BuiltInText(int id, CZavString& text)
-{
-    static const struct
-    {
-        int id;
-        const wchar_t* text;
-    } kTexts[] = {
-        {0, L"Offline"},
-        {2, L"Online"},
-        {209, L"New version of Zav PDA ("},
-        {210, L") is available. Download it from the Zav PDA web site."},
-        {211, L"Status"},
-        {212, L"Warning"},
-        {213, L"Information"},
-        {228, L"OK"},
-        {234, L"Open"},
-        {235, L"Hide"},
-    };
-    for (const auto& t : kTexts)
-        if (t.id == id)
-        {
-            text = CZavString(t.text);
-            return true;
-        }
-    return false;
-}
-
 const CGlobalSettings& Settings()
 {
     if (CGlobalSettings* settings = GetGlobalSettings())
@@ -317,11 +289,11 @@ void CNotificationManager::SetMainWindow(HWND window)
 
 CZavString CNotificationManager::Text(int id)
 {
+    if (!m_pTexts)
+        return ProgramText(id);
     CZavString text;
-    BuiltInText(id, text);
-    MUI::CZavWMMUI_Controller* texts = m_pTexts ? m_pTexts : GetProgramLanguage();
-    if (texts)
-        texts->GetString(id, text);
+    ZavBuiltInText(id, text);
+    m_pTexts->GetString(id, text);
     return text;
 }
 

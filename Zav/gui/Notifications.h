@@ -94,8 +94,7 @@ public:
 
     // Set by the main window; null until then ("Open" and "Hide" only end the display).
     void SetTapCallback(ZavBubbleTapCallback callback);
-    // The program's texts; null (the default) uses the program's language controller, and the
-    // built-in English texts before there is one.
+    // The texts; null (the default) uses the program's (ProgramText).
     void SetTextSource(MUI::CZavWMMUI_Controller* texts);
     // Where the smilies come from; null (the default) reads the program's current smiley pack.
     void SetSmileySource(MBubbleSmileySource* smilies);

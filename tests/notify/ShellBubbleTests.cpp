@@ -105,6 +105,9 @@ TEST_F(ShellBubbleTest, RendersTheSubsetAndLocalImagesOnly)
     const std::wstring image = SkinImage();
     ASSERT_NE(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(image.c_str()));
     const std::wstring appDir = std::wstring(GetAppDir().c_str());
+    std::wstring words, longWord(300, L'w');
+    for (int i = 0; i < 60; ++i)
+        words += i ? L" слово" : L"слово";
     struct Case
     {
         const char* name;
@@ -126,7 +129,10 @@ TEST_F(ShellBubbleTest, RendersTheSubsetAndLocalImagesOnly)
         {"a folder is no image", L"<img src=\"file:\\\\" + appDir + L"Skins\">", L"", 0, 1},
         {"a file that is no image", L"<img src=\"file:\\\\" + appDir + L"Skins\\Zav PDA skin\\_colors.ini\">", L"", 0, 1},
         {"unclosed tag is text", L"a < b", L"a < b", 0, 0},
+        {"wrapped at spaces", words, words, 0, 0},
+        {"a word longer than the line is cut", longWord, longWord, 0, 0},
     };
+    int oneLine = 1 << 30;
     for (const Case& c : cases)
     {
         ASSERT_EQ(ERROR_SUCCESS, Add(c.html.c_str(), SHNF_SILENT)) << c.name;
@@ -135,6 +141,13 @@ TEST_F(ShellBubbleTest, RendersTheSubsetAndLocalImagesOnly)
         int refused = -1;
         EXPECT_EQ(c.loaded, ZavShellGetBubbleImageCount(&refused)) << c.name;
         EXPECT_EQ(c.refused, refused) << c.name;
+        // The long texts really take several lines.
+        RECT rc;
+        GetWindowRect(ZavShellGetBubbleWindow(), &rc);
+        if (c.html == L"a < b")
+            oneLine = rc.bottom - rc.top;
+        else if (c.html == words || c.html == longWord)
+            EXPECT_GT(rc.bottom - rc.top, oneLine) << c.name;
     }
 }
 
