@@ -440,8 +440,8 @@ void Parse(const std::wstring& html, Body& body)
     flush();
 }
 
-// One laid-out piece of a line.
-struct Piece
+// One laid-out cell of a line.
+struct Cell
 {
     int x, width, height;
     const Item* item;
@@ -450,7 +450,7 @@ struct Piece
 
 struct Line
 {
-    std::vector<Piece> pieces;
+    std::vector<Cell> cells;
     int width = 0, height = 0;
     bool center = false;
     // How the line follows the one before: 0 a break of the markup, 1 wrapped at a space,
@@ -480,7 +480,7 @@ void LayOut(HDC dc, const Body& body, int width, HFONT normal, HFONT bold, Layou
     layout.lines.assign(1, Line());
     auto newLine = [&](bool force) {
         Line& last = layout.lines.back();
-        if (last.pieces.empty() && !force)
+        if (last.cells.empty() && !force)
             return;
         if (last.height == 0)
             last.height = lineHeight;
@@ -494,7 +494,7 @@ void LayOut(HDC dc, const Body& body, int width, HFONT normal, HFONT bold, Layou
             newLine(false);
             break;
         case Item::Break:
-            if (layout.lines.back().pieces.empty())
+            if (layout.lines.back().cells.empty())
                 layout.lines.back().center = item.center;
             newLine(true);
             break;
@@ -503,7 +503,7 @@ void LayOut(HDC dc, const Body& body, int width, HFONT normal, HFONT bold, Layou
         case Item::Picture:
         {
             Line* line = &layout.lines.back();
-            if (item.kind == Item::Space && line->pieces.empty())
+            if (item.kind == Item::Space && line->cells.empty())
                 break;  // no space at the start of a line
             int w = 0, h = lineHeight;
             std::wstring text = item.text;
@@ -522,7 +522,7 @@ void LayOut(HDC dc, const Body& body, int width, HFONT normal, HFONT bold, Layou
                 GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
                 w = size.cx;
             }
-            if (line->width + w > width && !line->pieces.empty())
+            if (line->width + w > width && !line->cells.empty())
             {
                 if (item.kind == Item::Space)
                     break;
@@ -539,7 +539,7 @@ void LayOut(HDC dc, const Body& body, int width, HFONT normal, HFONT bold, Layou
                 if (fit < 1)
                     fit = 1;
                 line->center = item.center;
-                line->pieces.push_back({0, width, lineHeight, &item, text.substr(0, fit)});
+                line->cells.push_back({0, width, lineHeight, &item, text.substr(0, fit)});
                 line->width = width;
                 line->height = lineHeight;
                 newLine(false);
@@ -549,9 +549,9 @@ void LayOut(HDC dc, const Body& body, int width, HFONT normal, HFONT bold, Layou
                 GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
                 w = size.cx;
             }
-            if (line->pieces.empty())
+            if (line->cells.empty())
                 line->center = item.center;
-            line->pieces.push_back({line->width, w, h, &item, text});
+            line->cells.push_back({line->width, w, h, &item, text});
             line->width += w;
             if (h > line->height)
                 line->height = h;
@@ -559,7 +559,7 @@ void LayOut(HDC dc, const Body& body, int width, HFONT normal, HFONT bold, Layou
         }
         }
     }
-    if (layout.lines.back().pieces.empty() && layout.lines.size() > 1)
+    if (layout.lines.back().cells.empty() && layout.lines.size() > 1)
         layout.lines.pop_back();
     layout.height = 0;
     for (Line& line : layout.lines)
@@ -567,10 +567,10 @@ void LayOut(HDC dc, const Body& body, int width, HFONT normal, HFONT bold, Layou
         if (line.height == 0)
             line.height = lineHeight;
         // Trailing spaces take no room.
-        while (!line.pieces.empty() && line.pieces.back().item->kind == Item::Space)
+        while (!line.cells.empty() && line.cells.back().item->kind == Item::Space)
         {
-            line.width -= line.pieces.back().width;
-            line.pieces.pop_back();
+            line.width -= line.cells.back().width;
+            line.cells.pop_back();
         }
         layout.height += line.height;
     }
@@ -584,8 +584,8 @@ std::wstring LayoutText(const Layout& layout)
     {
         if (i)
             out += layout.lines[i].join == 0 ? L"\n" : layout.lines[i].join == 1 ? L" " : L"";
-        for (const Piece& piece : layout.lines[i].pieces)
-            out += piece.item->kind == Item::Picture ? L"[img]" : piece.text;
+        for (const Cell& cell : layout.lines[i].cells)
+            out += cell.item->kind == Item::Picture ? L"[img]" : cell.text;
     }
     return out;
 }
@@ -669,36 +669,36 @@ void PaintBubble(HWND hwnd, HDC dc, Bubble* b)
             break;
         int left = rc.left + Pad() + (line.center ? (width - line.width) / 2 : 0);
         int shift = 0;
-        for (size_t p = 0; p < line.pieces.size(); ++p)
+        for (size_t p = 0; p < line.cells.size(); ++p)
         {
-            const Piece& piece = line.pieces[p];
-            int top = y + (line.height - piece.height) / 2;
-            if (piece.item->kind != Item::Picture)
+            const Cell& cell = line.cells[p];
+            int top = y + (line.height - cell.height) / 2;
+            if (cell.item->kind != Item::Picture)
             {
                 // Words of one style go out in one call, so the font's own spacing holds.
                 // What follows moves by the run's drawn width less the words' measured ones.
-                std::wstring run = piece.text;
-                int measured = piece.width;
-                while (p + 1 < line.pieces.size() && line.pieces[p + 1].item->kind != Item::Picture &&
-                       line.pieces[p + 1].item->bold == piece.item->bold &&
-                       line.pieces[p + 1].item->color == piece.item->color)
+                std::wstring run = cell.text;
+                int measured = cell.width;
+                while (p + 1 < line.cells.size() && line.cells[p + 1].item->kind != Item::Picture &&
+                       line.cells[p + 1].item->bold == cell.item->bold &&
+                       line.cells[p + 1].item->color == cell.item->color)
                 {
-                    run += line.pieces[++p].text;
-                    measured += line.pieces[p].width;
+                    run += line.cells[++p].text;
+                    measured += line.cells[p].width;
                 }
-                SelectObject(dc, piece.item->bold ? b->bold : b->normal);
-                SetTextColor(dc, piece.item->color);
-                TextOutW(dc, left + piece.x + shift, top, run.c_str(), static_cast<int>(run.size()));
+                SelectObject(dc, cell.item->bold ? b->bold : b->normal);
+                SetTextColor(dc, cell.item->color);
+                TextOutW(dc, left + cell.x + shift, top, run.c_str(), static_cast<int>(run.size()));
                 SIZE drawn = {};
                 GetTextExtentPoint32W(dc, run.c_str(), static_cast<int>(run.size()), &drawn);
                 shift += drawn.cx - measured;
                 continue;
             }
-            const Image& image = b->body.images[piece.item->image];
+            const Image& image = b->body.images[cell.item->image];
             HDC mem = CreateCompatibleDC(dc);
             HGDIOBJ oldBitmap = SelectObject(mem, image.bitmap);
             BLENDFUNCTION blend = {AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-            AlphaBlend(dc, left + piece.x + shift, top, piece.width, piece.height, mem, 0, 0, image.width, image.height, blend);
+            AlphaBlend(dc, left + cell.x + shift, top, cell.width, cell.height, mem, 0, 0, image.width, image.height, blend);
             SelectObject(mem, oldBitmap);
             DeleteDC(mem);
         }
