@@ -13,16 +13,8 @@ out=$(cd "$out" && pwd)
 export WINEDEBUG=-all
 
 prefix=$out/wineprefix-bubbles
-rm -rf "$prefix"
-# Without the users' temporary folders, which tests running beside this one change while the
-# copy is made; they are made again empty. A file that changes or goes meanwhile (tar's
-# status 1) does not stop the copy.
-mkdir -p "$prefix"
-{ tar -C "$WINEPREFIX" --exclude='./drive_c/users/*/Temp' --warning=no-file-changed --warning=no-file-removed \
-      -cf - . || [ $? -eq 1 ]; } | tar -C "$prefix" -xf -
-for temp in "$WINEPREFIX"/drive_c/users/*/Temp; do
-  [ -d "$temp" ] && mkdir -p "$prefix${temp#"$WINEPREFIX"}"
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../common/copy-prefix.sh"
+zav_copy_prefix "$WINEPREFIX" "$prefix"
 export WINEPREFIX=$prefix
 for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
   [ -f "/usr/share/wine/fonts/$font" ] && cp -u "/usr/share/wine/fonts/$font" "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
