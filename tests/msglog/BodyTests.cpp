@@ -341,7 +341,6 @@ TEST_F(BodyTest, ItemsCoverTheTextOnceInOrderWithoutOverlap)
         }
         delete m_pView;
         m_pView = nullptr;
-        DestroyWindow(m_hHost);
         m_hHost = nullptr;
     }
 }

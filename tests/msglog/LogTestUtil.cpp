@@ -46,9 +46,12 @@ HWND CreateHost(int width, int height)
         RegisterClassW(&wc);
         registered = true;
     }
-    HWND host = CreateWindowExW(WS_EX_TOPMOST, L"LogTestHost", L"log", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetForegroundWindow(host);
+    // One host for every test: destroying a shown top-level window costs Wine seconds.
+    static HWND host = nullptr;
+    if (!host || !IsWindow(host))
+        host = CreateWindowExW(WS_EX_TOPMOST, L"LogTestHost", L"log", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+                               nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+    SetWindowPos(host, HWND_TOPMOST, 0, 0, width, height, SWP_SHOWWINDOW);
     return host;
 }
 
@@ -144,8 +147,6 @@ void LogFixture::TearDown()
 {
     delete m_pView;
     m_pView = nullptr;
-    if (m_hHost)
-        DestroyWindow(m_hHost);
     m_hHost = nullptr;
     m_settings.reset();
     EXPECT_EQ(nullptr, GetLogSettings()) << "the log forgets a record that is gone";

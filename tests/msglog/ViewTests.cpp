@@ -171,7 +171,6 @@ TEST_F(ViewTest, RightVisitsEveryStopOnceThenMovesTheFocusOn)
             EXPECT_EQ(run->m_rect.left + w[k], stops[k].x) << "stop " << k;
         delete m_pView;
         m_pView = nullptr;
-        DestroyWindow(m_hHost);
         m_hHost = nullptr;
     }
 }
