@@ -278,14 +278,16 @@ TEST_F(BodyTest, AWrappedWordWithTwoSmiliesLeavesNoGap)
 {
     m_settings->m_bMsgFromNewLine = 1;
     MakeView();
+    std::vector<int> xx = Widths(*m_pView, m_settings->m_hTextFont, L"xx ");
     std::vector<int> ab = Widths(*m_pView, m_settings->m_hTextFont, L"ab");
     std::vector<int> cd = Widths(*m_pView, m_settings->m_hTextFont, L"cd");
     std::vector<int> ef = Widths(*m_pView, m_settings->m_hTextFont, L"ef");
     int smiley = 12 + 2;
-    // Room for "ab:)cd:)" and a part of "e", not for "ef".
-    int A = ab[2] + smiley + cd[2] + smiley + ef[1] / 2 + 1;
+    // Room for "xx ab:)cd:)" and a part of "e", not for "ef": the word wraps after a
+    // committed word, carrying what is attached to "ef".
+    int A = xx[3] + ab[2] + smiley + cd[2] + smiley + ef[1] / 2 + 1;
     SetClientWidth(A + 2 * LogScaleX(3));
-    Add(0, L"Bob", L"", L"ab:)cd:)ef");
+    Add(0, L"Bob", L"", L"xx ab:)cd:)ef");
     CMessageBody* body = Body(0);
     ASSERT_EQ(A, body->m_rect.right - body->m_rect.left);
     ASSERT_EQ(2, body->m_lines.GetCount());
