@@ -33,7 +33,8 @@ struct SHINITDLGINFO
 #define SHIDIF_CANCELBUTTON 0x0080
 
 // Sizes the dialog to the screen's work area, puts the input panel down and adds the caption's
-// Done ("ok", sends IDOK) or Cancel ("X", sends IDCANCEL) control, as the flags ask.
+// Done ("ok", sends IDOK) or Cancel ("X", sends IDCANCEL) control, as the flags ask. The
+// desktop's close box goes, as the device has none.
 ZAVSHELL_API BOOL WINAPI SHInitDialog(SHINITDLGINFO* info);
 
 // ---- Soft-key bar ----
@@ -42,7 +43,7 @@ struct SHMENUBARINFO
     DWORD cbSize;
     HWND hwndParent;
     DWORD dwFlags;
-    UINT nToolBarId;     // menu resource id in hInstRes, or (with SHCMBF_HMENU) a menu handle
+    UINT nToolBarId;     // menu resource id in hInstRes (SHCMBF_HMENU: a menu, not a toolbar)
     HINSTANCE hInstRes;
     int nBmpId;
     int cBmpImages;

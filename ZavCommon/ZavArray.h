@@ -42,6 +42,8 @@ public:
     // Returns the new element's index, or -1 when the block could not grow.
     int Add(const T& value)
     {
+        if (IsOwnItem(value))
+            return Add(T(value));
         if (m_nCount == m_nCapacity && !Grow())
             return -1;
         m_pItems[m_nCount] = value;
@@ -54,6 +56,8 @@ public:
             index = m_nCount;
         if (index < 0)
             index = 0;
+        if (IsOwnItem(value))
+            return InsertAt(index, T(value));
         if (m_nCount == m_nCapacity && !Grow())
             return -1;
         for (int i = m_nCount; i > index; --i)
@@ -112,6 +116,13 @@ public:
     void RemoveAll() { while (m_nCount > 0) m_pItems[--m_nCount] = T(); }
 
 private:
+    // An element of this array moves or goes when the block grows or items shift,
+    // so it is copied before either happens.
+    bool IsOwnItem(const T& value) const
+    {
+        return m_pItems && &value >= m_pItems && &value < m_pItems + m_nCapacity;
+    }
+
     bool Grow()
     {
         int step = m_nGrowBy < 1 ? 1 : m_nGrowBy;

@@ -39,7 +39,11 @@ zav_start_display() {
 }
 
 zav_stop_display() {
-  [ -n "${ZAV_XVFB_PID:-}" ] && kill "$ZAV_XVFB_PID" 2>/dev/null || true
+  if [ -n "${ZAV_XVFB_PID:-}" ]; then
+    kill "$ZAV_XVFB_PID" 2>/dev/null || true
+    wait "$ZAV_XVFB_PID" 2>/dev/null || true
+    ZAV_XVFB_PID=
+  fi
 }
 
 zav_init_prefix() {

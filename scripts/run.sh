@@ -5,6 +5,13 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 "$here/scripts/setup.sh"
 source "$here/scripts/env.sh"
 zav_configure_build OFF
+
+# Everything started here ends with it: the program and Wine's server, then the display.
+cleanup() {
+  wineserver -k 2>/dev/null || true
+  zav_stop_display
+}
+trap cleanup EXIT
 zav_start_display
 zav_init_prefix
 exe="$build/ZavPDA/Zav.exe"

@@ -95,6 +95,13 @@ CONF
   microsocks -i 127.0.0.1 -p "$socks5" -u zav -P zav-socks-pw </dev/null >"$d/microsocks.out" 2>&1 &
   ZAV_NET_PIDS+=($!)
 
+  # The OSCAR test server; each test spawns its own instance through the control socket.
+  rm -f "$d/uvo-ports"
+  mkdir -p "$d/uvo"
+  /usr/bin/python3 -B "$here/tests/uvo/oscar_server.py" --ports-file "$d/uvo-ports" --log-dir "$d/uvo" \
+    --log "$d/uvo/instance-0.jsonl" </dev/null >"$d/uvo-server.out" 2>&1 &
+  ZAV_NET_PIDS+=($!)
+
   for _ in $(seq 100); do [ -f "$d/ports" ] && break; sleep 0.1; done
   [ -f "$d/ports" ] || { echo "services: test peers did not start" >&2; return 1; }
   while read -r name port; do
@@ -104,6 +111,10 @@ CONF
   export ZAV_NET_SOCKS=$socks
   export ZAV_NET_SOCKS5_AUTH=$socks5 ZAV_NET_SOCKS5_USER=zav ZAV_NET_SOCKS5_PASSWORD=zav-socks-pw
   export ZAV_NET_CA=$(zav_net_winpath "$d/certs/ca.der")
+  for _ in $(seq 100); do [ -f "$d/uvo-ports" ] && break; sleep 0.1; done
+  [ -f "$d/uvo-ports" ] || { echo "services: OSCAR test server did not start" >&2; return 1; }
+  export ZAV_UVO_CONTROL=$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["control"])' "$d/uvo-ports")
+  export ZAV_UVO_LOG_DIR=$(zav_net_winpath "$d/uvo")
   for p in "$http" "$socks" "$socks5"; do zav_net_wait_port "$p" || return 1; done
 }
 

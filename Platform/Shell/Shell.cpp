@@ -526,6 +526,8 @@ LRESULT CALLBACK OwnerSubclass(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     {
         const WINDOWPOS* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         HWND bar = static_cast<HWND>(GetPropW(hwnd, kPropBar));
+        if (!pos)
+            break;
         if (pos->flags & SWP_HIDEWINDOW)
             ShowOwned(bar, false);
         else if (pos->flags & SWP_SHOWWINDOW)
@@ -590,6 +592,15 @@ BOOL WINAPI SHInitDialog(SHINITDLGINFO* info)
     DWORD flags = info->dwFlags;
     SetPropW(dlg, kPropFlags, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(flags | kFlagInitialised)));
     Subclass(dlg);
+    // The device's dialogs have no close box of the desktop: its title-bar button is the only
+    // one, and a second "X" beside it would do the opposite.
+    LONG style = GetWindowLongW(dlg, GWL_STYLE);
+    if (style & WS_SYSMENU)
+    {
+        SetWindowLongW(dlg, GWL_STYLE, style & ~WS_SYSMENU);
+        SetWindowPos(dlg, nullptr, 0, 0, 0, 0,
+                     SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    }
     if (flags & SHIDIF_SIPDOWN)
         SetSip(false, dlg);
     FitToScreen(dlg);
@@ -611,14 +622,10 @@ BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* info)
     bool ownsMenu = false;
     if (!(info->dwFlags & SHCMBF_EMPTYBAR))
     {
-        HMENU given = reinterpret_cast<HMENU>(static_cast<UINT_PTR>(info->nToolBarId));
-        if ((info->dwFlags & SHCMBF_HMENU) && IsMenu(given))
-            menu = given;
-        else
-        {
-            menu = LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(info->nToolBarId));
-            ownsMenu = true;
-        }
+        // The id always names a resource: a small id can equal a live menu handle, so it is
+        // never taken for one.
+        menu = LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(info->nToolBarId));
+        ownsMenu = true;
         if (!menu)
             return FALSE;
     }

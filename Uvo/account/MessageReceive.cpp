@@ -62,10 +62,17 @@ int MessageBlockOffset(CWireReader& in)
     return in.Ok() ? b : -1;
 }
 
+// An Xtraz text is escaped twice, for the inner and the outer document: both
+// levels come off, so it reads back as it was typed.
+CZavString XtrazElement(const CZavString& xml, const wchar_t* tag)
+{
+    return Wire::UnescapeXml(Wire::UnescapeXml(Wire::FindEscapedElement(xml, tag)));
+}
+
 CZavString TitleAndDescription(const CZavString& xml, CZavString* title, CZavString* description)
 {
-    CZavString t = Wire::FindEscapedElement(xml, L"title");
-    CZavString d = Wire::FindEscapedElement(xml, L"desc");
+    CZavString t = XtrazElement(xml, L"title");
+    CZavString d = XtrazElement(xml, L"desc");
     if (title)
         *title = t;
     if (description)
@@ -155,6 +162,8 @@ uint32_t CReceivedMessagePacket::Unpack(const uint8_t* data, int size)
     m_msgChannel = head.channel;
     m_screenName = screenName;
     m_warningLevel = warning;
+    // Recorded again by IsXtrazRequest for this message; none from an earlier one stays.
+    m_messageSequence = 0;
     return static_cast<uint32_t>(in.Pos()) + taken;
 }
 

@@ -487,7 +487,13 @@ int CSearchResult::Parse(const uint8_t* data, int size)
     if (!in.Ok())
         return 0;
     if (result != 0x0A)
-        return result == 0x32 || result == 0x14 ? 1 : 0;
+    {
+        // A reply without a user leaves no user of an earlier reply behind.
+        if (result != 0x32 && result != 0x14)
+            return 0;
+        *this = CSearchResult();
+        return 1;
+    }
     in.Skip(2);
     uint32_t number = in.U32LE();
     CZavString texts[4];

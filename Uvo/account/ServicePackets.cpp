@@ -96,6 +96,7 @@ uint32_t CServerFamiliesPacket::Unpack(const uint8_t* data, int size)
     if (!h || m_family != kFamilyService || m_subtype != 0x03)
         return 0;
     CWireReader in(data, size, h);
+    m_families.RemoveAll(); // a reused packet lists this frame's families only
     while (in.Remaining() >= 2)
         m_families.Add(in.U16());
     return static_cast<uint32_t>(in.Pos());
@@ -109,6 +110,7 @@ uint32_t CFamilyVersionsReplyPacket::Unpack(const uint8_t* data, int size)
     if (!h || m_family != kFamilyService || m_subtype != 0x18)
         return 0;
     CWireReader in(data, size, h);
+    m_pairs.RemoveAll();
     while (in.Remaining() >= 4)
     {
         CFamilyVersion pair;

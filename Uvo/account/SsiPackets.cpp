@@ -138,6 +138,8 @@ uint32_t CSsiRosterPacket::Unpack(const uint8_t* data, int size)
 
 uint32_t CSsiRosterPacket::UnpackBody(const uint8_t* data, int size)
 {
+    // A reused packet must not keep the time of a body read before.
+    m_lastChange = 0;
     CWireReader in(data, size);
     in.U8(); // list format version
     int count = in.U16();

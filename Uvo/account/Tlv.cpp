@@ -48,17 +48,18 @@ CTlv::~CTlv()
 
 void CTlv::Set(uint16_t type, uint16_t length, const uint8_t* bytes)
 {
+    // The bytes may be this item's own data: copy them before the old block goes.
+    uint8_t* data = nullptr;
+    if (length != 0 && bytes)
+    {
+        data = new (std::nothrow) uint8_t[length];
+        if (data)
+            memcpy(data, bytes, length);
+    }
     delete[] m_pData;
-    m_pData = nullptr;
+    m_pData = data;
     m_type = type;
-    m_length = 0;
-    if (length == 0 || !bytes)
-        return;
-    m_pData = new (std::nothrow) uint8_t[length];
-    if (!m_pData)
-        return;
-    memcpy(m_pData, bytes, length);
-    m_length = length;
+    m_length = data ? length : 0;
 }
 
 uint8_t CTlv::GetU8() const

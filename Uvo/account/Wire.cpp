@@ -296,4 +296,109 @@ CZavString EscapeXml(const CZavString& text)
         return CZavString();
     return CZavString(out.data(), static_cast<int>(out.size()));
 }
+
+namespace
+{
+// The code point of a reference "#123" or "#x7B" (without '&' and ';'), or -1.
+long ParseCharReference(const unsigned short* u, int length)
+{
+    if (length < 2 || u[0] != '#')
+        return -1;
+    int i = 1;
+    int base = 10;
+    if (u[1] == 'x' || u[1] == 'X')
+    {
+        base = 16;
+        i = 2;
+    }
+    if (i >= length)
+        return -1;
+    long value = 0;
+    for (; i < length; ++i)
+    {
+        int digit = u[i] >= '0' && u[i] <= '9'               ? u[i] - '0'
+                    : base == 16 && u[i] >= 'a' && u[i] <= 'f' ? u[i] - 'a' + 10
+                    : base == 16 && u[i] >= 'A' && u[i] <= 'F' ? u[i] - 'A' + 10
+                                                               : -1;
+        if (digit < 0)
+            return -1;
+        value = value * base + digit;
+        if (value > 0x10FFFF)
+            return -1;
+    }
+    // No terminator and no lone surrogate comes out of a reference.
+    if (value == 0 || (value >= 0xD800 && value <= 0xDFFF))
+        return -1;
+    return value;
+}
+}
+
+CZavString UnescapeXml(const CZavString& text)
+{
+    static const struct
+    {
+        const char* name;
+        unsigned short unit;
+    } kEntities[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+    const unsigned short* u = text.Data();
+    int n = text.GetLength();
+    std::vector<unsigned short> out;
+    out.reserve(n);
+    for (int i = 0; i < n; ++i)
+    {
+        if (u[i] != '&')
+        {
+            out.push_back(u[i]);
+            continue;
+        }
+        // A reference is short: look for its ';' a few units on only.
+        int end = i + 1;
+        while (end < n && end - i <= 10 && u[end] != ';' && u[end] != '&')
+            ++end;
+        if (end >= n || u[end] != ';')
+        {
+            out.push_back(u[i]);
+            continue;
+        }
+        const unsigned short* name = u + i + 1;
+        int length = end - i - 1;
+        bool decoded = false;
+        for (const auto& e : kEntities)
+        {
+            int k = 0;
+            while (k < length && e.name[k] && e.name[k] == name[k])
+                ++k;
+            if (k == length && !e.name[k])
+            {
+                out.push_back(e.unit);
+                decoded = true;
+                break;
+            }
+        }
+        if (!decoded)
+        {
+            long code = ParseCharReference(name, length);
+            if (code > 0xFFFF)
+            {
+                out.push_back(static_cast<unsigned short>(0xD800 + ((code - 0x10000) >> 10)));
+                out.push_back(static_cast<unsigned short>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+                decoded = true;
+            }
+            else if (code > 0)
+            {
+                out.push_back(static_cast<unsigned short>(code));
+                decoded = true;
+            }
+        }
+        if (!decoded)
+        {
+            out.push_back(u[i]);
+            continue;
+        }
+        i = end;
+    }
+    if (out.empty())
+        return CZavString();
+    return CZavString(out.data(), static_cast<int>(out.size()));
+}
 }

@@ -89,4 +89,8 @@ CZavString NormalizeScreenName(const CZavString& name);
 CZavString FindEscapedElement(const CZavString& xml, const wchar_t* tag);
 // & < > as entities, for text put into XML.
 CZavString EscapeXml(const CZavString& text);
+// Reverses one level of escaping: the five XML entities and numeric character
+// references become their characters; any other '&' stays as it is, so text
+// from a peer that does not escape reads unchanged.
+CZavString UnescapeXml(const CZavString& text);
 }

@@ -106,8 +106,9 @@ LRESULT CALLBACK CAlertsWindow::sWndProc(HWND hWnd, UINT message, WPARAM wParam,
 {
     if (message == WM_NCCREATE)
     {
-        CREATESTRUCTW* create = reinterpret_cast<CREATESTRUCTW*>(lParam);
-        SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (create)
+            SetWindowLongPtrW(hWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
     }
     CAlertsWindow* self = reinterpret_cast<CAlertsWindow*>(GetWindowLongPtrW(hWnd, GWLP_USERDATA));
     if (self && message != WM_NCCREATE && message != WM_NCDESTROY)

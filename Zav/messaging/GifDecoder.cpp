@@ -1,4 +1,5 @@
 #include "GifDecoder.h"
+#include "Wire.h"
 #include <stdio.h>
 #include <string.h>
 #include <vector>
@@ -25,80 +26,48 @@ enum
     kNoFrame = 339
 };
 
-// Reads bytes of a block in memory; every read past the end fails and stays failed.
-class CReader
-{
-public:
-    CReader(const uint8_t* data, size_t size) : m_pData(data), m_nSize(size), m_nPos(0) {}
-    bool Has(size_t n) const { return m_nSize - m_nPos >= n; }
-    size_t Left() const { return m_nSize - m_nPos; }
-    int Byte() { return m_nPos < m_nSize ? m_pData[m_nPos++] : -1; }
-    bool Bytes(uint8_t* out, size_t n)
-    {
-        if (!Has(n))
-        {
-            m_nPos = m_nSize;
-            return false;
-        }
-        memcpy(out, m_pData + m_nPos, n);
-        m_nPos += n;
-        return true;
-    }
-    const uint8_t* Here() const { return m_pData + m_nPos; }
-    void Skip(size_t n) { m_nPos = Has(n) ? m_nPos + n : m_nSize; }
-    bool AtEnd() const { return m_nPos >= m_nSize; }
-
-private:
-    const uint8_t* m_pData;
-    size_t m_nSize;
-    size_t m_nPos;
-};
-
 unsigned int Le16(const uint8_t* p)
 {
     return p[0] | (p[1] << 8);
 }
 
 // Data sub-blocks up to the zero-size block: appended to out (when given), or skipped.
-// False when the data ends first.
-bool SubBlocks(CReader& in, std::vector<uint8_t>* out)
+// False (the reader failed) when the data ends first; a cut block keeps what it holds.
+bool SubBlocks(CWireReader& in, std::vector<uint8_t>* out)
 {
     for (;;)
     {
-        int size = in.Byte();
-        if (size < 0)
+        int size = in.U8();
+        if (!in.Ok())
             return false;
         if (size == 0)
             return true;
-        if (!in.Has(size))
+        int take = size < in.Remaining() ? size : in.Remaining();
+        const uint8_t* bytes = in.Bytes(take);
+        if (out && bytes)
+            out->insert(out->end(), bytes, bytes + take);
+        if (take < size)
         {
-            // A cut block keeps what it holds.
-            if (out)
-                out->insert(out->end(), in.Here(), in.Here() + in.Left());
             in.Skip(size);
             return false;
         }
-        if (out)
-            out->insert(out->end(), in.Here(), in.Here() + size);
-        in.Skip(size);
     }
 }
 
-void ReadColorTable(CReader& in, RGBQUAD* table, int entries, bool& ok)
+// False when the table is cut short.
+bool ReadColorTable(CWireReader& in, RGBQUAD* table, int entries)
 {
+    const uint8_t* rgb = in.Bytes(entries * 3);
+    if (!rgb)
+        return false;
     for (int i = 0; i < entries; ++i)
     {
-        uint8_t rgb[3];
-        if (!in.Bytes(rgb, 3))
-        {
-            ok = false;
-            return;
-        }
-        table[i].rgbRed = rgb[0];
-        table[i].rgbGreen = rgb[1];
-        table[i].rgbBlue = rgb[2];
+        table[i].rgbRed = rgb[3 * i];
+        table[i].rgbGreen = rgb[3 * i + 1];
+        table[i].rgbBlue = rgb[3 * i + 2];
         table[i].rgbReserved = 0;
     }
+    return true;
 }
 
 // Gives the transparent entry a colour no other entry comes near: the first cell of the
@@ -130,7 +99,7 @@ struct GraphicControl
 };
 
 // A graphic control extension read as the sub-block chain it is.
-bool ReadGraphicControl(CReader& in, GraphicControl& gce)
+bool ReadGraphicControl(CWireReader& in, GraphicControl& gce)
 {
     std::vector<uint8_t> data;
     bool complete = SubBlocks(in, &data);
@@ -304,23 +273,24 @@ unsigned int Gif::DecodeLzw(const uint8_t* data, size_t size, uint8_t* pixels, i
 int LoadGifFromMemory(GifImage& image, const uint8_t* data, size_t size)
 {
     image.Clear();
-    CReader in(data, size);
-    uint8_t signature[6];
-    if (!in.Bytes(signature, 6) || signature[0] != 'G' || signature[1] != 'I')
-    {
-        Diagnostic(kBadSignature);
-        return 0;
-    }
-    uint8_t screen[7];
-    if (!in.Bytes(screen, 7))
+    if (size > kGifMaxFile)
     {
         Diagnostic(kNoFrame);
         return 0;
     }
-    image.m_nWidth = Le16(screen);
-    image.m_nHeight = Le16(screen + 2);
+    CWireReader in(data, static_cast<int>(size));
+    const uint8_t* signature = in.Bytes(6);
+    if (!signature || signature[0] != 'G' || signature[1] != 'I')
+    {
+        Diagnostic(kBadSignature);
+        return 0;
+    }
+    image.m_nWidth = in.U16LE();
+    image.m_nHeight = in.U16LE();
+    int flags = in.U8();
+    in.Skip(2);   // background index and aspect, unused
     image.m_nReserved = 0;
-    if (image.m_nWidth > kGifMaxSide || image.m_nHeight > kGifMaxSide)
+    if (!in.Ok() || image.m_nWidth > kGifMaxSide || image.m_nHeight > kGifMaxSide)
     {
         image.m_nWidth = image.m_nHeight = 0;
         Diagnostic(kNoFrame);
@@ -330,12 +300,12 @@ int LoadGifFromMemory(GifImage& image, const uint8_t* data, size_t size)
     uint64_t byArea = kGifMaxPixels / (screenArea ? screenArea : 1);
     int maxFrames = byArea < static_cast<uint64_t>(kGifMaxFrames) ? static_cast<int>(byArea) : kGifMaxFrames;
 
-    int globalBits = (screen[4] & 7) + 1;
+    int globalBits = (flags & 7) + 1;
     RGBQUAD global[256];
     memset(global, 0, sizeof(global));
     bool ok = true;
-    if (screen[4] & 0x80)
-        ReadColorTable(in, global, 1 << globalBits, ok);
+    if (flags & 0x80)
+        ok = ReadColorTable(in, global, 1 << globalBits);
     else
         for (int i = 0; i < (1 << globalBits); ++i)
             global[i].rgbRed = global[i].rgbGreen = global[i].rgbBlue = static_cast<BYTE>(i);
@@ -343,15 +313,15 @@ int LoadGifFromMemory(GifImage& image, const uint8_t* data, size_t size)
     // Frames bigger than the screen would otherwise escape the area bound.
     uint64_t framePixels = 0;
     GraphicControl gce;
-    while (ok && !in.AtEnd())
+    while (ok && in.Remaining() > 0)
     {
-        int introducer = in.Byte();
+        int introducer = in.U8();
         if (introducer == 0x3B)
             break;
         if (introducer == 0x21)
         {
-            int label = in.Byte();
-            if (label < 0)
+            int label = in.U8();
+            if (!in.Ok())
                 break;
             if (label == 0xF9)
                 ok = ReadGraphicControl(in, gce);
@@ -362,28 +332,25 @@ int LoadGifFromMemory(GifImage& image, const uint8_t* data, size_t size)
         if (introducer != 0x2C)
             continue;
 
-        uint8_t descriptor[9];
-        if (!in.Bytes(descriptor, 9))
+        int left = in.U16LE(), top = in.U16LE();
+        unsigned int width = in.U16LE(), height = in.U16LE();
+        int descriptorFlags = in.U8();
+        if (!in.Ok())
             break;
         GraphicControl control = gce;
         gce = GraphicControl();
-        bool local = (descriptor[8] & 0x80) != 0;
-        int localBits = (descriptor[8] & 7) + 1;
-        bool interlaced = (descriptor[8] & 0x40) != 0;
+        bool local = (descriptorFlags & 0x80) != 0;
+        int localBits = (descriptorFlags & 7) + 1;
+        bool interlaced = (descriptorFlags & 0x40) != 0;
         RGBQUAD localTable[256];
-        if (local)
-        {
-            ReadColorTable(in, localTable, 1 << localBits, ok);
-            if (!ok)
-                break;
-        }
-        int minimumCode = in.Byte();
-        if (minimumCode < 0)
+        if (local && !ReadColorTable(in, localTable, 1 << localBits))
+            break;
+        int minimumCode = in.U8();
+        if (!in.Ok())
             break;
         std::vector<uint8_t> lzw;
         bool complete = SubBlocks(in, &lzw);
 
-        unsigned int width = Le16(descriptor + 4), height = Le16(descriptor + 6);
         uint64_t area = static_cast<uint64_t>(width) * height;
         if (width == 0 || height == 0 || width > kGifMaxSide || height > kGifMaxSide ||
             image.m_nFrameCount >= maxFrames || framePixels + area > kGifMaxPixels)
@@ -394,8 +361,8 @@ int LoadGifFromMemory(GifImage& image, const uint8_t* data, size_t size)
             continue;
         }
         GifFrame* frame = new GifFrame();
-        frame->m_nLeft = static_cast<int>(Le16(descriptor));
-        frame->m_nTop = static_cast<int>(Le16(descriptor + 2));
+        frame->m_nLeft = left;
+        frame->m_nTop = top;
         frame->m_nWidth = width;
         frame->m_nHeight = height;
         frame->m_nBitsPerPixel = local ? localBits : globalBits;
@@ -459,9 +426,7 @@ int LoadGifW(GifImage& image, const wchar_t* fileName)
     }
     LARGE_INTEGER size;
     std::vector<uint8_t> data;
-    // The largest sensible pack image is far below this; a bigger file is not read.
-    const LONGLONG kMaxFile = 64LL * 1024 * 1024;
-    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= kMaxFile;
+    bool ok = GetFileSizeEx(file, &size) && size.QuadPart <= static_cast<LONGLONG>(kGifMaxFile);
     if (ok)
     {
         data.resize(static_cast<size_t>(size.QuadPart));

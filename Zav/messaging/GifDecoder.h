@@ -58,6 +58,8 @@ private:
 const unsigned int kGifMaxSide = 1024;
 const int kGifMaxFrames = 256;
 const uint64_t kGifMaxPixels = 4u * 1024 * 1024;   // frames x screen area, and all frames' pixels
+// The largest sensible pack image is far below this; a bigger file is not read.
+const size_t kGifMaxFile = 64u * 1024 * 1024;
 
 // The file named in the system code page; returns the number of frames decoded.
 int LoadGif(GifImage& image, const char* fileName);
@@ -72,10 +74,9 @@ void SetGifDiagnosticHook(GifDiagnosticHook hook);
 
 namespace Gif
 {
-// Decodes the LZW codes of data (size bytes; at least 4 readable bytes of slack behind
-// them are not required: no code is read past size) into pixels. Returns the bits
-// consumed (at least 1) on success, 0 on failure. A stream that ends before all pixels
-// are written keeps those decoded so far.
+// Decodes the LZW codes of data (size bytes; no code is read past them, so no slack is
+// needed behind) into pixels. Returns the bits consumed (at least 1) on success, 0 on
+// failure. A stream that ends before all pixels are written keeps those decoded so far.
 unsigned int DecodeLzw(const uint8_t* data, size_t size, uint8_t* pixels, int minimumCodeSize, int stride, int width,
                        int height, bool interlaced);
 }

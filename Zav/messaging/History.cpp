@@ -1,5 +1,6 @@
 #include "History.h"
 #include "Tlv.h"
+#include "Wire.h"
 #include "CoreServices.h"
 #include "ContactListData.h"
 #include "ProtocolsManager.h"
@@ -146,31 +147,17 @@ CZavString FromUtf8(const uint8_t* bytes, uint32_t length)
     return CZavString(reinterpret_cast<const char*>(bytes), static_cast<int>(length), 65001);
 }
 
+// The text up to its first NUL in UTF-8, cut at a whole character to fit limit bytes.
 std::string Utf8Of(const CZavString& text, uint32_t limit)
 {
     const unsigned short* data = text.Data();
     int length = 0;
     while (data && length < text.GetLength() && data[length] != 0)
         ++length;
-    std::string out;
     if (length == 0)
-        return out;
-    int bytes = WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(data), length, nullptr, 0,
-                                    nullptr, nullptr);
-    if (bytes <= 0)
-        return out;
-    out.resize(bytes);
-    WideCharToMultiByte(CP_UTF8, 0, reinterpret_cast<const wchar_t*>(data), length, &out[0], bytes, nullptr,
-                        nullptr);
-    if (out.size() > limit)
-    {
-        size_t cut = limit;
-        // Back to the first byte of the character that does not fit.
-        while (cut > 0 && (static_cast<uint8_t>(out[cut]) & 0xC0) == 0x80)
-            --cut;
-        out.resize(cut);
-    }
-    return out;
+        return std::string();
+    CZavString upToNul = length == text.GetLength() ? text : text.Substring(0, length);
+    return Wire::Encode(upToNul, Wire::kCodePageUtf8, static_cast<int>(limit));
 }
 
 // "(" + the local rendering of the time + ")".
@@ -280,6 +267,50 @@ int OpenForLoading(unsigned int contactId, Opened& out, HistoryHeader& header)
     return ReadHistoryHeader(out.file, header);
 }
 
+// The bytes of a file from its current position on, read in chunks: at most one chunk
+// and one record are held at a time, however long the file is.
+class CForwardReader
+{
+public:
+    CForwardReader(HANDLE file, int64_t left) : m_hFile(file), m_nLeft(left), m_nPos(0) {}
+
+    // The next count bytes, valid until the next call; null when the file holds fewer.
+    const uint8_t* Next(uint32_t count)
+    {
+        if (m_buffer.size() - m_nPos < count)
+        {
+            m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_nPos));
+            m_nPos = 0;
+            const uint32_t kChunk = 256 * 1024;
+            uint64_t want = count - m_buffer.size();
+            if (want < kChunk)
+                want = kChunk;
+            if (static_cast<int64_t>(want) > m_nLeft)
+                want = static_cast<uint64_t>(m_nLeft);
+            size_t had = m_buffer.size();
+            m_buffer.resize(had + static_cast<size_t>(want));
+            if (want > 0 && !ReadExact(m_hFile, &m_buffer[had], static_cast<uint32_t>(want)))
+            {
+                m_buffer.resize(had);
+                m_nLeft = 0;
+            }
+            else
+                m_nLeft -= static_cast<int64_t>(want);
+            if (m_buffer.size() < count)
+                return nullptr;
+        }
+        const uint8_t* bytes = m_buffer.data() + m_nPos;
+        m_nPos += count;
+        return bytes;
+    }
+
+private:
+    HANDLE m_hFile;
+    int64_t m_nLeft;
+    std::vector<uint8_t> m_buffer;
+    size_t m_nPos;
+};
+
 // Reads records forward from the current position and appends at most `limit` entries.
 // Stops quietly at the first record that is cut short or claims more than is left.
 void LoadForward(HANDLE file, uint32_t limit, const CZavString& alias, CLogEntryArray& entries)
@@ -287,24 +318,26 @@ void LoadForward(HANDLE file, uint32_t limit, const CZavString& alias, CLogEntry
     int64_t left = BytesLeft(file);
     if (left <= 0 || limit == 0)
         return;
-    // The rest of the file is real data: at most what it holds is read.
-    std::vector<uint8_t> data(static_cast<size_t>(left));
-    if (!ReadExact(file, data.data(), static_cast<uint32_t>(left)))
-        return;
     CZavString ownName = GetHistoryOwnName();
-    uint64_t wanted = static_cast<uint64_t>(limit);
-    uint64_t fits = data.size() / kSmallestMessage;
-    int reserve = static_cast<int>(wanted < fits ? wanted : fits);
+    // Reserved once, never beyond what the file can hold.
+    uint64_t fits = static_cast<uint64_t>(left) / kSmallestMessage;
+    int reserve = static_cast<int>(limit < fits ? limit : fits);
     entries.SetCapacity(entries.GetCount() + reserve);
-    size_t at = 0;
+    CForwardReader in(file, left);
     uint32_t loaded = 0;
-    while (loaded < limit && data.size() - at >= kRecordHead)
+    while (loaded < limit && left >= static_cast<int64_t>(kRecordHead))
     {
-        uint32_t body = Get32(&data[at + 2]);
-        if (body > kHistoryMaxBody || body > data.size() - at - kRecordHead)
+        const uint8_t* head = in.Next(kRecordHead);
+        if (!head)
             break;
-        const uint8_t* bytes = &data[at + kRecordHead];
-        at += kRecordHead + body;
+        uint32_t body = Get32(head + 2);   // the record type is not checked
+        left -= kRecordHead;
+        if (body > kHistoryMaxBody || body > left)
+            break;
+        const uint8_t* bytes = in.Next(body);
+        if (!bytes)
+            break;
+        left -= body;
         int index = entries.Add(CLogEntryInfo());
         if (index >= 0 && EntryOfBody(bytes, body, alias, ownName, entries[index]))
             ++loaded;
@@ -664,11 +697,20 @@ int AppendToHistory(unsigned int contactId, unsigned int direction, unsigned int
         return HistoryCannotOpen;
     HistoryHeader header;
     int64_t size = FileSize(file);
+    int result = size > 0 ? ReadHistoryHeader(file, header) : HistoryBadHeader;
+    if (result == HistoryBadHeader && size > 0)
+    {
+        // The file ends inside its header (a crash while it was created): no record can
+        // follow, so it starts again.
+        if (!SeekTo(file, 0) || !SetEndOfFile(file))
+            return HistoryIoError;
+        size = 0;
+        header = HistoryHeader();
+    }
+    else if (result != HistoryOk && size > 0)
+        return result;
     if (size > 0)
     {
-        int result = ReadHistoryHeader(file, header);
-        if (result != HistoryOk)
-            return result;
         if (!RepairTail(file, header))
             return HistoryIoError;
     }

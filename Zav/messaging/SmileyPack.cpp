@@ -5,6 +5,7 @@
 #include "HIDPI.h"
 #include <process.h>
 #include <string.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -129,7 +130,14 @@ void CSmiley::RenderFrames()
     HDC output = CreateCompatibleDC(screen);
     HDC scratch = CreateCompatibleDC(screen);
     HDC base = CreateCompatibleDC(screen);
-    HBITMAP scratchBitmap = CreateCompatibleBitmap(screen, screenWidth, screenHeight);
+    // The scratch holds the largest frame whole, even one bigger than its screen.
+    int scratchWidth = screenWidth, scratchHeight = screenHeight;
+    for (int i = 0; i < gif.m_nFrameCount; ++i)
+    {
+        scratchWidth = (std::max)(scratchWidth, static_cast<int>(gif.m_frames[i]->m_nWidth));
+        scratchHeight = (std::max)(scratchHeight, static_cast<int>(gif.m_frames[i]->m_nHeight));
+    }
+    HBITMAP scratchBitmap = CreateCompatibleBitmap(screen, scratchWidth, scratchHeight);
     HGDIOBJ oldScratch = SelectObject(scratch, scratchBitmap);
     HGDIOBJ oldOutput = GetCurrentObject(output, OBJ_BITMAP);
     HGDIOBJ oldBase = GetCurrentObject(base, OBJ_BITMAP);
@@ -140,7 +148,7 @@ void CSmiley::RenderFrames()
     std::vector<ColorCells> drawn(gif.m_nFrameCount);
 
     RECT all = {0, 0, m_nWidth, m_nHeight};
-    RECT scratchAll = {0, 0, screenWidth, screenHeight};
+    RECT scratchAll = {0, 0, scratchWidth, scratchHeight};
     for (int i = 0; i < gif.m_nFrameCount; ++i)
     {
         GifFrame& frame = *gif.m_frames[i];

@@ -7,8 +7,13 @@ namespace UI
 
 void DrawImageHighlight(HDC dc, RECT cell)
 {
-    InflateRect(&cell, 1, 1);
-    HPEN pen = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_HIGHLIGHT));
+    // One pixel at 96 dpi, as wide again at every further 96: a hairline is lost on VGA.
+    // Drawn inside its frame, so the line lies wholly outside the cell.
+    int width = HIDPI_ScaleX(1);
+    if (width < 1)
+        width = 1;
+    InflateRect(&cell, width, width);
+    HPEN pen = CreatePen(PS_INSIDEFRAME, width, GetSysColor(COLOR_HIGHLIGHT));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
     RoundRect(dc, cell.left, cell.top, cell.right, cell.bottom, HIDPI_ScaleX(3), HIDPI_ScaleY(3));

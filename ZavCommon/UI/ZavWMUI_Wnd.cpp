@@ -68,8 +68,11 @@ LRESULT CZavWMUI_WndBase::WndProc(unsigned int message, WPARAM wParam, LPARAM lP
     case WM_DESTROY:
         m_hWnd = nullptr;
         return 0;
+    // Messages that carry a record: one sent without it has nothing to report, and the
+    // handlers may read the record, so it goes no further.
     case WM_WINDOWPOSCHANGED:
-        OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam));
+        if (lParam)
+            OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam));
         return 0;
     case WM_COMMAND:
         OnCommand(HIWORD(wParam), LOWORD(wParam), reinterpret_cast<HWND>(lParam));
@@ -77,14 +80,17 @@ LRESULT CZavWMUI_WndBase::WndProc(unsigned int message, WPARAM wParam, LPARAM lP
     case WM_NOTIFY:
     {
         NMHDR* header = reinterpret_cast<NMHDR*>(lParam);
-        OnNotify(header->hwndFrom, static_cast<int>(header->idFrom), static_cast<int>(header->code), header);
+        if (header)
+            OnNotify(header->hwndFrom, static_cast<int>(header->idFrom), static_cast<int>(header->code), header);
         return 0;
     }
     case WM_DRAWITEM:
-        OnDrawItem(static_cast<int>(wParam), reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
+        if (lParam)
+            OnDrawItem(static_cast<int>(wParam), reinterpret_cast<DRAWITEMSTRUCT*>(lParam));
         return 0;
     case WM_MEASUREITEM:
-        OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
+        if (lParam)
+            OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<MEASUREITEMSTRUCT*>(lParam));
         return 0;
     case WM_TIMER:
         OnTimer(static_cast<unsigned int>(wParam), reinterpret_cast<TIMERPROC>(lParam));
@@ -272,7 +278,11 @@ LRESULT CALLBACK CZavWMUI_Wnd::sWndProc(HWND hwnd, UINT message, WPARAM wParam, 
     if (message == WM_NCCREATE)
     {
         // Bound at the earliest creation message; WM_NCCREATE itself must succeed.
-        CZavWMUI_Wnd* created = static_cast<CZavWMUI_Wnd*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        // One sent without its record binds nothing.
+        const CREATESTRUCTW* create = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (!create)
+            return FALSE;
+        CZavWMUI_Wnd* created = static_cast<CZavWMUI_Wnd*>(create->lpCreateParams);
         SetWindowLongPtrW(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(created));
         if (created)
             created->m_hWnd = hwnd;

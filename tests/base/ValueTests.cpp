@@ -118,6 +118,37 @@ TEST(Array, CopyFillSelfAssignAndEmptyGetAt)
     EXPECT_EQ(0, none.GetGrowBy());
 }
 
+TEST(Array, AddAndInsertOfItsOwnElement)
+{
+    // The element passed in lives in the block that grows or shifts under it.
+    struct Case
+    {
+        const char* what;
+        bool insert;
+        int index, from;
+    } cases[] = {
+        {"add when full", false, 0, 0},
+        {"add the last when full", false, 0, 2},
+        {"insert before it", true, 0, 1},
+        {"insert before it when full", true, 1, 2},
+        {"insert behind it", true, 3, 0},
+    };
+    for (const Case& c : cases)
+    {
+        CZavArray<CZavString> a(3);
+        const wchar_t* names[] = {L"alpha", L"beta", L"gamma"};
+        for (const wchar_t* n : names)
+            a.Add(CZavString(n));
+        if (c.insert && c.index != 1)
+            a.SetCapacity(8);
+        std::wstring expected = W(a[c.from]);
+        int at = c.insert ? a.InsertAt(c.index, a[c.from]) : a.Add(a[c.from]);
+        ASSERT_GE(at, 0) << c.what;
+        EXPECT_EQ(4, a.GetCount()) << c.what;
+        EXPECT_EQ(expected, W(a[at])) << c.what;
+    }
+}
+
 TEST(Packer, ByteOrdersAndDump)
 {
     unsigned char b[4];

@@ -286,7 +286,9 @@ TEST_F(GifTest, HandMadeStreams)
         EXPECT_EQ(c.frames, image.m_nFrameCount) << c.name;
         EXPECT_EQ(c.diagnostics, g_diagnostics) << c.name;
         if (!c.expected.empty() && c.frames > 0)
+        {
             EXPECT_EQ(c.expected, PixelsOf(*image.m_frames[0])) << c.name;
+        }
     }
     GifImage image;
     Decode(MakeGif(6, 5, 4, Table(4), {indexPast}), image);

@@ -1,6 +1,7 @@
 // History files on real files in the test program's own "History" folder.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <psapi.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -190,8 +191,12 @@ TEST_F(HistoryTest, RecentHistoryGivesTheLastMessagesWithTheCurrentAlias)
         ASSERT_EQ(0, LoadRecentHistory(1, c.n, entries)) << c.n;
         EXPECT_EQ(c.expected, Texts(entries)) << c.n;
         for (int i = 0; i < entries.GetCount(); ++i)
+        {
             if (entries[i].m_nKind == 0)
+            {
                 EXPECT_EQ(L"Alice B.", W(entries[i].m_strName)) << c.n;
+            }
+        }
     }
     // The file keeps the alias of its creation.
     EXPECT_NE(std::string::npos, Bytes(PathOf(1)).find(std::string("Alice\0", 6)));
@@ -353,6 +358,10 @@ TEST_F(HostileHistoryTest, EveryCutKeepsTheEarlierRecordsAndTakesANewOne)
         if (cut < m_recordsStart)
         {
             EXPECT_TRUE(result == 2 || (cut == 0 && result == 0)) << cut << " " << result;
+            // A file that ends inside its header holds no record: it starts again.
+            ASSERT_EQ(0, AppendToHistory(1, 0, 9, CZavString(L"after"))) << cut;
+            EXPECT_EQ(std::vector<std::wstring>{L"after"}, All(1)) << cut;
+            EXPECT_EQ(Be32(1), Bytes(PathOf(1)).substr(34, 4)) << cut;
             continue;
         }
         ASSERT_EQ(0, result) << cut;
@@ -429,6 +438,32 @@ TEST_F(HostileHistoryTest, HostileHeadersAndRecords)
     ASSERT_EQ(3, entries.GetCount());
     EXPECT_EQ(0u, entries[0].m_nKind);
     EXPECT_EQ(L"Alice", W(entries[0].m_strName));
+}
+
+// Peak memory in use by the process so far (Wine keeps the peak working set, not the
+// peak commit).
+SIZE_T PeakMemory()
+{
+    PROCESS_MEMORY_COUNTERS counters = {};
+    counters.cb = sizeof(counters);
+    K32GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof(counters));
+    return counters.PeakWorkingSetSize;
+}
+
+TEST_F(HostileHistoryTest, AHugeCountReservesOnlyWhatTheFileCanHold)
+{
+    std::string bytes = m_good;
+    bytes.replace(34, 4, Be32(5000000));   // 5 M entries would take hundreds of MB
+    Store(PathOf(1), bytes);
+    SIZE_T before = PeakMemory();
+    ASSERT_NE(0u, before);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ((std::vector<std::wstring>{L"first", L"second", L"third"}), All(1));
+        EXPECT_EQ((std::vector<std::wstring>{L"second", L"third"}), Recent(1, 2));
+        EXPECT_EQ((std::vector<std::wstring>{L"first", L"second", L"third"}), Recent(1, 4999999));
+    }
+    EXPECT_LT(PeakMemory() - before, static_cast<SIZE_T>(16 * 1024 * 1024));
 }
 
 TEST_F(HostileHistoryTest, MissingTimeAndTextGiveEmptyFields)

@@ -222,6 +222,88 @@ TEST_F(MessageSettingsTest, BadStoredValuesFallBackOrAreClamped)
     }
 }
 
+// Records each key the record reads or writes, with the kind of store operation.
+class CRecordingStore : public Services::CSettingsStore
+{
+public:
+    explicit CRecordingStore(const std::wstring& path) : CSettingsStore(nullptr, CZavString(path.c_str())) {}
+
+    bool GetSize(const ZAV_GUID& o, const CZavString& k, unsigned int* v) override
+    {
+        Note(k, L"blob");
+        return CSettingsStore::GetSize(o, k, v);
+    }
+    bool GetBlob(const ZAV_GUID& o, const CZavString& k, void* b, unsigned int* v) override
+    {
+        Note(k, L"blob");
+        return CSettingsStore::GetBlob(o, k, b, v);
+    }
+    bool GetString(const ZAV_GUID& o, const CZavString& k, CZavString& v) override
+    {
+        Note(k, L"string");
+        return CSettingsStore::GetString(o, k, v);
+    }
+    bool GetDWord(const ZAV_GUID& o, const CZavString& k, unsigned int* v) override
+    {
+        Note(k, L"dword");
+        return CSettingsStore::GetDWord(o, k, v);
+    }
+    bool GetByte(const ZAV_GUID& o, const CZavString& k, unsigned char* v) override
+    {
+        Note(k, L"byte");
+        return CSettingsStore::GetByte(o, k, v);
+    }
+    void SetBlob(const ZAV_GUID& o, const CZavString& k, const void* d, const unsigned int* v) override
+    {
+        Note(k, L"blob");
+        CSettingsStore::SetBlob(o, k, d, v);
+    }
+    void SetString(const ZAV_GUID& o, const CZavString& k, const CZavString* v) override
+    {
+        Note(k, L"string");
+        CSettingsStore::SetString(o, k, v);
+    }
+    void SetDWord(const ZAV_GUID& o, const CZavString& k, const unsigned int* v) override
+    {
+        Note(k, L"dword");
+        CSettingsStore::SetDWord(o, k, v);
+    }
+    void SetByte(const ZAV_GUID& o, const CZavString& k, const unsigned char* v) override
+    {
+        Note(k, L"byte");
+        CSettingsStore::SetByte(o, k, v);
+    }
+
+    std::wstring m_keys;
+
+private:
+    void Note(const CZavString& key, const wchar_t* kind)
+    {
+        std::wstring entry = W(key) + L":" + kind;
+        if (entry != m_last)
+            m_keys += entry + L" ";
+        m_last = entry;
+    }
+    std::wstring m_last;
+};
+
+TEST_F(MessageSettingsTest, KeysGoInTheirOrderWithTheirKinds)
+{
+    const std::wstring expected =
+        L"MWShowNames:byte MWShowTime:byte MWMsgFromNewl:byte MWYourName:string MWHeadFont:blob MWHead2Font:blob "
+        L"MWTextFont:blob MWMaxLine:dword MWShowSB:byte MWSendOnEnter:byte MWTypingNotify:byte MWEditFont:blob "
+        L"MWSmiliesNum:dword MWDlgCompactMode:byte MWShowTB:byte MWShowTBSmaily:byte MWShowTBSend:byte "
+        L"MWSendRepliesImmediately:byte MWRepliesInContextMenu:byte MWReplies:blob MWCaretLeftRight:byte "
+        L"MWCaretUpDown:byte MWVolumeForScroll:byte MWLeftSK:byte MWRightSK:byte ";
+    CRecordingStore store(m_folder / L"order.zav");
+    {
+        CMessageWindowSettings s(&store);
+        EXPECT_EQ(expected, store.m_keys) << "load";
+        store.m_keys.clear();
+    }
+    EXPECT_EQ(expected, store.m_keys) << "save";
+}
+
 TEST(MessageSettingsFonts, HeightsScaleWithoutOverflow)
 {
     struct Case

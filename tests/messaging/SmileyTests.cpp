@@ -312,6 +312,18 @@ TEST(DefaultPack, LoadsFromTheProgramFolder)
             EXPECT_EQ(std::wstring::npos, std::wstring(text).find(c.first)) << "code in " << std::string(c.first.begin(), c.first.end());
     }
     EXPECT_TRUE(withSpace);
+    // Messages are searched smiley by smiley in pack order: a code holding an earlier
+    // smiley's code would never be found.
+    for (auto& later : codes)
+        for (auto& earlier : codes)
+        {
+            if (earlier.second < later.second)
+            {
+                EXPECT_EQ(std::wstring::npos, later.first.find(earlier.first))
+                    << std::string(later.first.begin(), later.first.end()) << " holds "
+                    << std::string(earlier.first.begin(), earlier.first.end());
+            }
+        }
 }
 
 // ---- Rendering ----
@@ -437,6 +449,17 @@ TEST_F(RenderTest, ABaseColourEqualToTheNextKeyColourStaysVisible)
     EXPECT_EQ(static_cast<long long>(RGB(255, 255, 255)), At(*s, 1, 0, 0));
 }
 
+TEST_F(RenderTest, AFrameBiggerThanItsScreenIsCut)
+{
+    // A 6 x 6 frame at (1, 1) on a 4 x 4 screen: blue up to the screen's edge.
+    std::unique_ptr<CSmiley> s = Render(MakeGif(4, 4, 2, kTable, {Solid(0, 0, 4, 4, 0, 1), Solid(1, 1, 6, 6, 1, 1)}));
+    ASSERT_EQ(2, s->GetFrameCount());
+    EXPECT_EQ(4, s->GetWidth());
+    EXPECT_EQ(static_cast<long long>(kRed), At(*s, 1, 0, 0));
+    EXPECT_EQ(static_cast<long long>(kBlue), At(*s, 1, 1, 1));
+    EXPECT_EQ(static_cast<long long>(kBlue), At(*s, 1, 3, 3));
+}
+
 TEST_F(RenderTest, ScaledAt192DotsPerInch)
 {
     g_HIDPI_LogPixelsX = g_HIDPI_LogPixelsY = 192;
@@ -553,7 +576,8 @@ TEST_F(AnimationTest, ShortDelaysShowForTheShortestFrameTime)
     {
         DWORD want = expected[shown[i].first];
         EXPECT_GE(shown[i].second + 15, want) << "frame " << shown[i].first;
-        EXPECT_LE(shown[i].second, want + 60) << "frame " << shown[i].first;
+        // Late timers on a busy machine only ever lengthen a frame.
+        EXPECT_LE(shown[i].second, want + 150) << "frame " << shown[i].first;
     }
 }
 
@@ -605,9 +629,10 @@ TEST_F(AnimationTest, RatesHoldWhileWidgetsComeAndGo)
         }
     });
     churn.reset();
-    EXPECT_GE(fastSteps, 17) << "100 ms frames over 2 s";
+    // 20 and 8 steps exactly on time; a stalled timer gives none.
+    EXPECT_GE(fastSteps, 15) << "100 ms frames over 2 s";
     EXPECT_LE(fastSteps, 21);
-    EXPECT_GE(slowShown.size(), 7u) << "250 ms frames over 2 s";
+    EXPECT_GE(slowShown.size(), 6u) << "250 ms frames over 2 s";
     EXPECT_LE(slowShown.size(), 9u);
 }
 

@@ -159,64 +159,121 @@ Bytes AsReceived(const Bytes& sent)
     return Snac(4, 7, body.v);
 }
 
-// One of each kind of frame the parsers accept, with every variable part present.
-std::vector<Bytes> ValidFrames()
+// A valid frame and the class that must accept it whole.
+struct Fixture
 {
-    std::vector<Bytes> f;
-    f.push_back(Flap(4, 1, Wr().Tlv(8, B("00 05")).Tlv(9, B("00 01")).Tlv(4, Bytes{'u', 'r', 'l'}).v));
-    f.push_back(Flap(1, 1, B("00 00 00 01")));
-    f.push_back(Snac(0x17, 0x07, Wr().U16(10).Str("1234567890").v));
-    f.push_back(Snac(0x17, 0x03, Wr().Tlv(1, Bytes{'5'}).Tlv(5, Bytes{'h', ':', '5', '1', '9', '0'})
+    const char* parser;
+    Bytes frame;
+};
+
+void Add(std::vector<Fixture>& fixtures, const char* parser, const Bytes& frame)
+{
+    fixtures.push_back(Fixture{parser, frame});
+}
+
+template <class T>
+uint32_t UnpackAs(const uint8_t* p, int n)
+{
+    T x;
+    return x.Unpack(p, n);
+}
+
+// What each incoming class answers for a whole frame; 0 for a parser it does not know.
+uint32_t UnpackWith(const char* parser, const uint8_t* p, int n)
+{
+    static const struct
+    {
+        const char* name;
+        uint32_t (*unpack)(const uint8_t*, int);
+    } kParsers[] = {
+        {"CServerClosePacket", UnpackAs<CServerClosePacket>},
+        {"CServerHelloPacket", UnpackAs<CServerHelloPacket>},
+        {"CAuthKeyPacket", UnpackAs<CAuthKeyPacket>},
+        {"CLoginReplyPacket", UnpackAs<CLoginReplyPacket>},
+        {"CServerFamiliesPacket", UnpackAs<CServerFamiliesPacket>},
+        {"CFamilyVersionsReplyPacket", UnpackAs<CFamilyVersionsReplyPacket>},
+        {"CRateClassesPacket", UnpackAs<CRateClassesPacket>},
+        {"COwnInfoPacket", UnpackAs<COwnInfoPacket>},
+        {"CUserStatusPacket", UnpackAs<CUserStatusPacket>},
+        {"CAuthRequestPacket", UnpackAs<CAuthRequestPacket>},
+        {"CAuthReplyPacket", UnpackAs<CAuthReplyPacket>},
+        {"CSsiResultPacket", UnpackAs<CSsiResultPacket>},
+        {"CSsiRosterPacket", UnpackAs<CSsiRosterPacket>},
+        {"CTypingNotificationPacket", UnpackAs<CTypingNotificationPacket>},
+        {"CMetaBasicInfoPacket", UnpackAs<CMetaBasicInfoPacket>},
+        {"CMetaWorkInfoPacket", UnpackAs<CMetaWorkInfoPacket>},
+        {"CMetaMoreInfoPacket", UnpackAs<CMetaMoreInfoPacket>},
+        {"CMetaAboutPacket", UnpackAs<CMetaAboutPacket>},
+        {"CMetaInterestsPacket", UnpackAs<CMetaInterestsPacket>},
+        {"COfflineMessagePacket", UnpackAs<COfflineMessagePacket>},
+        {"CMetaSearchResultPacket", UnpackAs<CMetaSearchResultPacket>},
+        {"CReceivedMessagePacket", UnpackAs<CReceivedMessagePacket>},
+        {"CClientResponsePacket", UnpackAs<CClientResponsePacket>},
+    };
+    for (const auto& entry : kParsers)
+        if (strcmp(entry.name, parser) == 0)
+            return entry.unpack(p, n);
+    return 0;
+}
+
+// One of each kind of frame the parsers accept, with every variable part present.
+std::vector<Fixture> ValidFrames()
+{
+    std::vector<Fixture> f;
+    Add(f, "CServerClosePacket", Flap(4, 1, Wr().Tlv(8, B("00 05")).Tlv(9, B("00 01")).Tlv(4, Bytes{'u', 'r', 'l'}).v));
+    Add(f, "CServerHelloPacket", Flap(1, 1, B("00 00 00 01")));
+    Add(f, "CAuthKeyPacket", Snac(0x17, 0x07, Wr().U16(10).Str("1234567890").v));
+    Add(f, "CLoginReplyPacket", Snac(0x17, 0x03, Wr().Tlv(1, Bytes{'5'}).Tlv(5, Bytes{'h', ':', '5', '1', '9', '0'})
                                     .Tlv(6, B("01 02 03")).Tlv(8, B("00 05")).v, 0x8000));
-    f.back().insert(f.back().begin() + 16, {0x00, 0x02, 0xAA, 0xBB});
-    f.back()[5] += 4;
-    f.push_back(Snac(1, 3, B("00 01 00 02 00 03 00 04 00 13 00 15")));
-    f.push_back(Snac(1, 0x18, B("00 01 00 04 00 13 00 04")));
+    f.back().frame.insert(f.back().frame.begin() + 16, {0x00, 0x02, 0xAA, 0xBB});
+    f.back().frame[5] += 4;
+    Add(f, "CServerFamiliesPacket", Snac(1, 3, B("00 01 00 02 00 03 00 04 00 13 00 15")));
+    Add(f, "CFamilyVersionsReplyPacket", Snac(1, 0x18, B("00 01 00 04 00 13 00 04")));
     {
         Wr w;
         w.U16(2);
         for (int i = 1; i <= 2; ++i)
             w.U16(i).Zeros(32).U8(1);
         w.U16(1).U16(2).U32(0x00010002).U32(0x00040006).U16(2).U16(1).U32(0x00130004);
-        f.push_back(Snac(1, 7, w.v));
+        Add(f, "CRateClassesPacket", Snac(1, 7, w.v));
     }
-    f.push_back(Snac(1, 0x0F, Wr().U8(3).Str("123").U16(0).U16(2).Tlv(1, B("00 10")).Tlv(6, B("00 00 01 00")).v));
-    f.push_back(Snac(3, 0x0B, Wr().U8(4).Str("Ab C").U16(0).U16(3).Tlv(1, B("00 30")).Tlv(6, B("10 00 00 01"))
+    Add(f, "COwnInfoPacket", Snac(1, 0x0F, Wr().U8(3).Str("123").U16(0).U16(2).Tlv(1, B("00 10")).Tlv(6, B("00 00 01 00")).v));
+    Add(f, "CUserStatusPacket", Snac(3, 0x0B, Wr().U8(4).Str("Ab C").U16(0).U16(3).Tlv(1, B("00 30")).Tlv(6, B("10 00 00 01"))
                                   .Tlv(0x0D, Bytes(32, 0x41)).v));
-    f.push_back(Snac(0x13, 0x19, Wr().U8(2).Str("42").U16(5).Str("hello").U16(0).v));
-    f.push_back(Snac(0x13, 0x1B, Wr().U8(2).Str("42").U8(1).U16(2).Str("no").v));
-    f.push_back(Snac(0x13, 0x0E, B("00 0A 00 00")));
-    f.push_back(Snac(0x13, 0x06, Wr().U8(0).U16(2).U16(7).Str("Friends").U16(1).U16(0).U16(1).U16(0)
+    Add(f, "CAuthRequestPacket", Snac(0x13, 0x19, Wr().U8(2).Str("42").U16(5).Str("hello").U16(0).v));
+    Add(f, "CAuthReplyPacket", Snac(0x13, 0x1B, Wr().U8(2).Str("42").U8(1).U16(2).Str("no").v));
+    Add(f, "CSsiResultPacket", Snac(0x13, 0x0E, B("00 0A 00 00")));
+    Add(f, "CSsiRosterPacket", Snac(0x13, 0x06, Wr().U8(0).U16(2).U16(7).Str("Friends").U16(1).U16(0).U16(1).U16(0)
                                      .U16(3).Str("123").U16(1).U16(5).U16(0).U16(6).Tlv(0x131, B("41 42"))
                                      .U32(0x5F000000).v));
-    f.push_back(Snac(4, 0x14, Wr().Zeros(8).U16(1).U8(3).Str("777").U16(2).v));
+    Add(f, "CTypingNotificationPacket", Snac(4, 0x14, Wr().Zeros(8).U16(1).U8(3).Str("777").U16(2).v));
     {
         Wr basic;
         basic.Raw(B("C8 00 0A"));
         for (int i = 0; i < 11; ++i)
             basic.Raw(MetaText("t" + std::to_string(i)));
         basic.U16LE(7).U8(1).U8(2).U8(3).U8(4).U8(5);
-        f.push_back(MetaReply(0x07DA, basic.v));
+        Add(f, "CMetaBasicInfoPacket", MetaReply(0x07DA, basic.v));
         Wr work;
         work.Raw(B("D2 00 0A"));
         for (int i = 0; i < 6; ++i)
             work.Raw(MetaText("w"));
         work.U16LE(3).Raw(MetaText("co")).Raw(MetaText("de")).Raw(MetaText("po")).U16LE(4).Raw(MetaText("web"));
-        f.push_back(MetaReply(0x07DA, work.v));
+        Add(f, "CMetaWorkInfoPacket", MetaReply(0x07DA, work.v));
         Wr more;
         more.Raw(B("DC 00 0A")).U16LE(30).U8(2).Raw(MetaText("h")).U16LE(1990).U8(5).U8(6).U8(1).U8(2).U8(3).Zeros(2)
             .Raw(MetaText("oc")).Raw(MetaText("os")).U16LE(9).U8(1).Zeros(4).Raw(MetaText("id")).Zeros(8)
             .Raw(MetaText("le"));
-        f.push_back(MetaReply(0x07DA, more.v));
-        f.push_back(MetaReply(0x07DA, Wr().Raw(B("E6 00 0A")).Raw(MetaText("about")).v));
+        Add(f, "CMetaMoreInfoPacket", MetaReply(0x07DA, more.v));
+        Add(f, "CMetaAboutPacket", MetaReply(0x07DA, Wr().Raw(B("E6 00 0A")).Raw(MetaText("about")).v));
         Wr interests;
         interests.Raw(B("F0 00 0A")).U8(5);
         for (int i = 0; i < 5; ++i)
             interests.U16LE(100 + i).Raw(MetaText("k"));
-        f.push_back(MetaReply(0x07DA, interests.v));
-        f.push_back(MetaReply(0x0041, Wr().U32LE(123456).U16LE(2026).U8(12).U8(26).U8(8).U8(30).U8(1).U8(0).U16LE(6)
+        Add(f, "CMetaInterestsPacket", MetaReply(0x07DA, interests.v));
+        Add(f, "COfflineMessagePacket", MetaReply(0x0041, Wr().U32LE(123456).U16LE(2026).U8(12).U8(26).U8(8).U8(30).U8(1).U8(0).U16LE(6)
                                           .Str("hello").U8(0).v));
-        f.push_back(MetaReply(0x07DA, Wr().U16LE(0x01AE).U8(0x0A).U16LE(0).U32LE(555).Raw(MetaText("nick"))
+        Add(f, "CMetaSearchResultPacket", MetaReply(0x07DA, Wr().U16LE(0x01AE).U8(0x0A).U16LE(0).U32LE(555).Raw(MetaText("nick"))
                                           .Raw(MetaText("f")).Raw(MetaText("l")).Raw(MetaText("e")).U8(1).U16LE(2)
                                           .U8(3).U16LE(44).v));
     }
@@ -225,22 +282,22 @@ std::vector<Bytes> ValidFrames()
     CCapabilityTable table;
     {
         CChannel1MessagePacket a(1, 6, 1, 2, CZavString(L"42"), CZavString(L"Hi there"), 1);
-        f.push_back(AsReceived(PackOf(a)));
+        Add(f, "CReceivedMessagePacket", AsReceived(PackOf(a)));
         CChannel1MessagePacket b(1, 6, 1, 2, CZavString(L"42"), CZavString(L"Hi there"), 0);
-        f.push_back(AsReceived(PackOf(b)));
+        Add(f, "CReceivedMessagePacket", AsReceived(PackOf(b)));
         CChannel2MessagePacket c(account, 1, 6, 1, 2, CZavString(L"42"), CZavString(L"text"), table, 1, 0);
-        f.push_back(AsReceived(PackOf(c)));
+        Add(f, "CReceivedMessagePacket", AsReceived(PackOf(c)));
         CChannel2MessagePacket d(account, 1, 6, 1, 2, CZavString(L"42"), CZavString(L"text"), table, 0, 0);
-        f.push_back(AsReceived(PackOf(d)));
+        Add(f, "CReceivedMessagePacket", AsReceived(PackOf(d)));
         CChannel2MessagePacket e(account, 1, 6, 1, 2, CZavString(L"42"), CZavString(L""), table, 0, 9);
-        f.push_back(AsReceived(PackOf(e)));
+        Add(f, "CReceivedMessagePacket", AsReceived(PackOf(e)));
         CMessageAckPacket ack(1, 2, 5, 6, CZavString(L"42"), 0x1234);
-        f.push_back(PackOf(ack));
+        Add(f, "CClientResponsePacket", PackOf(ack));
         CXtrazResponsePacket x(1, 2, 1, 2, CZavString(L"555"), CZavString(L"42"), 3, CZavString(L"Title"),
                                CZavString(L"Desc"), 0x1234);
-        f.push_back(PackOf(x));
+        Add(f, "CClientResponsePacket", PackOf(x));
     }
-    f.push_back(Snac(4, 7, Wr().U32(1).U32(2).U16(4).U8(2).Str("42").U16(0).U16(0)
+    Add(f, "CReceivedMessagePacket", Snac(4, 7, Wr().U32(1).U32(2).U16(4).U8(2).Str("42").U16(0).U16(0)
                                .Tlv(5, Wr().U32LE(42).U8(1).U8(0).U16LE(3).Str("hi").U8(0).v).Tlv(6, Bytes())
                                .Tlv(0x16, B("00 00 00 01")).v));
     return f;
@@ -258,29 +315,31 @@ TEST(Bounds, GuardPageIsInPlace)
 TEST(Bounds, EveryValidFrameParsesAndEveryTruncationStaysInside)
 {
     ASSERT_TRUE(Guard().IsGuarded());
-    std::vector<Bytes> frames = ValidFrames();
-    ASSERT_GT(frames.size(), 25u);
-    int accepted = 0;
-    for (const Bytes& frame : frames)
+    std::vector<Fixture> fixtures = ValidFrames();
+    ASSERT_GT(fixtures.size(), 25u);
+    for (size_t i = 0; i < fixtures.size(); ++i)
     {
-        for (int n = static_cast<int>(frame.size()); n >= 0; --n)
+        const Bytes& frame = fixtures[i].frame;
+        int size = static_cast<int>(frame.size());
+        // A fixture its own parser refuses would make every cut below prove nothing.
+        EXPECT_GT(UnpackWith(fixtures[i].parser, Guard().Place(frame.data(), size), size), 0u)
+            << "fixture " << i << " refused by " << fixtures[i].parser;
+        for (int n = size; n >= 0; --n)
         {
             const uint8_t* p = Guard().Place(frame.data(), n);
             RunAllParsers(p, n);
         }
-        accepted += g_sink != 0;
     }
-    EXPECT_GT(accepted, 0);
 }
 
 TEST(Bounds, SeededMutationsStayInside)
 {
     ASSERT_TRUE(Guard().IsGuarded());
-    std::vector<Bytes> frames = ValidFrames();
+    std::vector<Fixture> frames = ValidFrames();
     std::mt19937 rng(20261226);
     for (int round = 0; round < 4000; ++round)
     {
-        Bytes f = frames[rng() % frames.size()];
+        Bytes f = frames[rng() % frames.size()].frame;
         int edits = 1 + static_cast<int>(rng() % 4);
         for (int e = 0; e < edits && !f.empty(); ++e)
         {

@@ -250,6 +250,24 @@ TEST(Incoming, Roster)
         ASSERT_EQ(1, p.m_items[1].m_chain.GetCount());
         EXPECT_EQ(0x131, p.m_items[1].m_chain[0].GetType());
     }
+    // One packet read again for a list without a time (flags bit 0, or no room) forgets the old time.
+    for (const Case& c : cases)
+    {
+        if (c.withTime && c.flags == 0)
+            continue;
+        Bytes timed = Snac(0x13, 0x06, Wr().Raw(items).U32(0x5F000000).v);
+        Wr body;
+        body.Raw(items);
+        if (c.withTime)
+            body.U32(0x5F000000);
+        Bytes f = Snac(0x13, 0x06, body.v, c.flags);
+        CSsiRosterPacket p;
+        ASSERT_GT(p.Unpack(timed.data(), static_cast<int>(timed.size())), 0u);
+        ASSERT_EQ(0x5F000000u, p.m_lastChange);
+        EXPECT_GT(p.Unpack(f.data(), static_cast<int>(f.size())), 0u);
+        EXPECT_EQ(0u, p.m_lastChange) << "flags " << c.flags << ", time " << c.withTime;
+        EXPECT_EQ(2, p.m_items.GetCount());
+    }
     // The stored cache: the body alone, no time behind it.
     CSsiRosterPacket cache;
     EXPECT_EQ(items.size() + 4, cache.UnpackBody(items.data(), static_cast<int>(items.size())));
@@ -274,6 +292,18 @@ TEST(Incoming, ReusedPacketsReportTheSameOffset)
     CLoginReplyPacket l;
     EXPECT_EQ(reply.size(), l.Unpack(reply.data(), static_cast<int>(reply.size())));
     EXPECT_EQ(reply.size(), l.Unpack(reply.data(), static_cast<int>(reply.size())));
+
+    // Lists read again hold this frame's entries only.
+    Bytes families = Snac(1, 3, B("00 01 00 02 00 13"));
+    CServerFamiliesPacket sf;
+    EXPECT_EQ(families.size(), sf.Unpack(families.data(), static_cast<int>(families.size())));
+    EXPECT_EQ(families.size(), sf.Unpack(families.data(), static_cast<int>(families.size())));
+    EXPECT_EQ(3, sf.m_families.GetCount());
+    Bytes versions = Snac(1, 0x18, B("00 01 00 04 00 13 00 04"));
+    CFamilyVersionsReplyPacket fv;
+    EXPECT_EQ(versions.size(), fv.Unpack(versions.data(), static_cast<int>(versions.size())));
+    EXPECT_EQ(versions.size(), fv.Unpack(versions.data(), static_cast<int>(versions.size())));
+    EXPECT_EQ(2, fv.m_pairs.GetCount());
 
     Bytes own = Snac(1, 0x0F, Wr().U8(1).Str("1").U16(0).U16(1).Tlv(1, B("00 10")).v);
     COwnInfoPacket o;

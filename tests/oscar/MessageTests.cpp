@@ -236,6 +236,12 @@ TEST(ReceiveMessage, Channel2Texts)
         EXPECT_EQ(c.xtraz, p.IsXtrazRequest()) << c.what;
         EXPECT_EQ(c.sequence, p.m_messageSequence) << c.what << ": recorded whatever the outcome";
     }
+    // A packet read again for another message holds no sequence until that one is examined.
+    CReceivedMessagePacket reused = Parse(Received(2, cases[5].tlv5));
+    ASSERT_TRUE(reused.IsXtrazRequest());
+    Bytes plain = Received(1, Wr().Tlv(2, B("05 01 00 01 01 01 01 00 06 00 00 00 00 48 69")).v);
+    ASSERT_EQ(plain.size(), reused.Unpack(plain.data(), static_cast<int>(plain.size())));
+    EXPECT_EQ(0, reused.m_messageSequence);
 }
 
 TEST(ReceiveMessage, Channel4OfflineAndTlvSplit)
@@ -302,6 +308,81 @@ TEST(ReceiveMessage, ClientResponse)
     EXPECT_EQ(2u, CClientResponsePacket::ClassifyPlugin(two));
     four[15] = 0;
     EXPECT_EQ(0u, CClientResponsePacket::ClassifyPlugin(four));
+}
+
+TEST(RoundTrip, XtrazAnswerTextsReadBackAsTyped)
+{
+    // What our own answer escapes twice comes back unescaped twice.
+    struct Case
+    {
+        const wchar_t* title;
+        const wchar_t* desc;
+    } cases[] = {
+        {L"Tom & Jerry", L"a < b > c"},
+        {L"\x0417\x0430\x043D\x044F\x0442 & <\x0434\x043E\x043C\x0430>", L"\x0401\x043B\x043A\x0430 > \x0432\x0441\x0435\x0433\x043E"},
+        {L"&amp; typed as is", L"&lt;/desc&gt; and &#38;"},
+        {L"\"quoted\" 'single'", L"x&y;z"},
+    };
+    for (const Case& c : cases)
+    {
+        CXtrazResponsePacket answer(1, 2, 0x10, 0x20, CZavString(L"555"), CZavString(L"42"), 3, CZavString(c.title),
+                                    CZavString(c.desc), 0x1234);
+        Bytes f = PackOf(answer);
+        CClientResponsePacket r;
+        EXPECT_GT(r.Unpack(f.data(), static_cast<int>(f.size())), 0u) << W(CZavString(c.title));
+        EXPECT_EQ(3u, r.m_kind);
+        EXPECT_EQ(c.title, W(r.m_title));
+        EXPECT_EQ(c.desc, W(r.m_description));
+    }
+}
+
+TEST(ReceiveMessage, XtrazTextsFromPeersThatEscapeDifferently)
+{
+    // The Xtraz XML around a title and a description exactly as a peer put them in.
+    auto xml = [](const std::string& title, const std::string& desc) {
+        return "<NR><RES>&lt;ret event='OnRemoteNotification'&gt;&lt;Root&gt;&lt;title&gt;" + title +
+               "&lt;/title&gt;&lt;desc&gt;" + desc + "&lt;/desc&gt;&lt;/Root&gt;</RES></NR>\r\n";
+    };
+    auto answer = [](const std::string& x) {
+        Bytes utf8(x.begin(), x.end());
+        Wr body;
+        body.U32(1).U32(2).U16(2).U8(2).Str("42").U16(3)
+            .U16LE(27).U16LE(9).Zeros(16).U16LE(0).U32LE(0).U8(0).U16LE(0x1234).U16LE(14).U16LE(0x1234).Zeros(12)
+            .Raw(B("1A 00 00 00 00 00 01 00 00")).Raw(B(kPluginHeader))
+            .Str("Script Plug-in: Remote Notification Arrive").Raw(B("00 00 01 00")).Zeros(11)
+            .U32LE(static_cast<unsigned>(utf8.size() + 4)).U32LE(static_cast<unsigned>(utf8.size())).Raw(utf8);
+        return Snac(4, 0x0B, body.v);
+    };
+    struct Case
+    {
+        const char* what;
+        std::string title, desc;
+        const wchar_t* expectedTitle;
+        const wchar_t* expectedDesc;
+    } cases[] = {
+        {"escaped twice", "Tom &amp;amp; Jerry", "&amp;lt;3 &amp;gt;", L"Tom & Jerry", L"<3 >"},
+        {"escaped once", "Tom &amp; Jerry", "&quot;hi&quot; &apos;x&apos;", L"Tom & Jerry", L"\"hi\" 'x'"},
+        {"not escaped", "Tom & Jerry", "1 & 2 &c", L"Tom & Jerry", L"1 & 2 &c"},
+        {"numeric references", "&#1046;&amp;#x436;", "&#128512;", L"\x0416\x0436", L"\xD83D\xDE00"},
+        {"unknown and broken references", "&nbsp; &#0; &#xD800; &#x110000;", "&;&#;&#x;",
+         L"&nbsp; &#0; &#xD800; &#x110000;", L"&;&#;&#x;"},
+        {"cyrillic", "\xD0\x96\xD1\x83\xD0\xBA &amp;amp;", "", L"\x0416\x0443\x043A &", L""},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes f = answer(xml(c.title, c.desc));
+        CClientResponsePacket r;
+        EXPECT_GT(r.Unpack(f.data(), static_cast<int>(f.size())), 0u) << c.what;
+        EXPECT_EQ(c.expectedTitle, W(r.m_title)) << c.what;
+        EXPECT_EQ(c.expectedDesc, W(r.m_description)) << c.what;
+    }
+
+    // The same texts in a plugin message (code page 1251, the XML right behind the plugin
+    // header) read back the same way.
+    Bytes block = Wr().Raw(B("1A 00 00 00 01 00 01 00 00")).Raw(B(kPluginHeader))
+                      .Str(xml("\xC6\xF3\xEA &amp;amp; &amp;lt;1&amp;gt;", "&lt;b&gt; & c")).v;
+    CReceivedMessagePacket p = Parse(Received(2, Tlv5(Rendezvous(block))));
+    EXPECT_EQ(L"\x0416\x0443\x043A & <1><b> & c", W(p.GetText()));
 }
 
 TEST(RoundTrip, OutgoingMessagesReadBack)

@@ -253,4 +253,16 @@ TEST(Meta, SearchResults)
         EXPECT_EQ(c.expected, q.Unpack(f.data(), static_cast<int>(f.size())));
         EXPECT_FALSE(q.m_isLast);
     }
+
+    // The same packet read again for a reply without a user keeps nothing of the user before.
+    for (uint8_t none : {0x32, 0x14})
+    {
+        CMetaSearchResultPacket r;
+        ASSERT_EQ(last.size(), r.Unpack(last.data(), static_cast<int>(last.size())));
+        Bytes empty = Reply(0x07DA, Wr().U16LE(0x01AE).U8(none).v);
+        EXPECT_EQ(33u, r.Unpack(empty.data(), static_cast<int>(empty.size())));
+        EXPECT_EQ(0u, r.m_result.m_number) << int(none);
+        EXPECT_EQ(L"", W(r.m_result.m_nickName)) << int(none);
+        EXPECT_EQ(0, r.m_result.m_age) << int(none);
+    }
 }

@@ -78,6 +78,42 @@ TEST(Tlv, Constructors)
     EXPECT_EQ("00 00 75 37", Hex(b.GetData(), b.GetLength())) << "copy shares no data";
 }
 
+TEST(Tlv, SetFromItsOwnData)
+{
+    const Bytes data = B("10 11 12 13 14 15 16 17 18 19 1A 1B 1C 1D 1E 1F 20 21 22 23");
+    struct Case
+    {
+        const char* what;
+        int offset, length;
+    } cases[] = {
+        {"all of it", 0, 20},
+        {"its start", 0, 6},
+        {"its middle", 5, 9},
+        {"one byte", 19, 1},
+    };
+    for (const Case& c : cases)
+    {
+        CTlv t(3, static_cast<uint16_t>(data.size()), data.data());
+        t.Set(4, static_cast<uint16_t>(c.length), t.GetData() + c.offset);
+        EXPECT_EQ(4, t.GetType()) << c.what;
+        EXPECT_EQ(Hex(Sub(data, c.offset, c.length)), Hex(t.GetData(), t.GetLength())) << c.what;
+    }
+    // Assignment from itself keeps the data too.
+    CTlv self(3, static_cast<uint16_t>(data.size()), data.data());
+    CTlv& alias = self;
+    self = alias;
+    EXPECT_EQ(Hex(data), Hex(self.GetData(), self.GetLength()));
+
+    // A chain that adds one of its own items while it grows keeps both copies whole.
+    CTlvChain chain;
+    for (int i = 0; i < 10; ++i)
+        chain.Add(CTlv(static_cast<uint16_t>(i), static_cast<uint16_t>(data.size()), data.data()));
+    ASSERT_EQ(10, chain.GetCapacity());
+    EXPECT_EQ(10, chain.Add(chain[3]));
+    EXPECT_EQ(3, chain[10].GetType());
+    EXPECT_EQ(Hex(data), Hex(chain[10].GetData(), chain[10].GetLength()));
+}
+
 TEST(TlvChain, Parse)
 {
     struct Case

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,7 +174,8 @@ TEST(BigDlg, OkCancelAndTheDesktopCloseBox)
         // The device's Cancel of kind 0 is the title-bar button: it saves and ends with OK.
         {"kind 0, cancel", 0, WM_COMMAND, IDCANCEL, IDOK, 1, 1},
         {"kind 0, ok", 0, WM_COMMAND, IDOK, IDOK, 1, 0},
-        // The desktop's own close box is Cancel without saving, whatever the kind.
+        // The desktop's close command (its close box is gone, Alt+F4 stays) is Cancel without
+        // saving, whatever the kind.
         {"kind 0, close box", 0, WM_SYSCOMMAND, SC_CLOSE, IDCANCEL, 0, 0},
         {"kind 1, close box", 1, WM_SYSCOMMAND, SC_CLOSE, IDCANCEL, 0, 0},
         {"kind 1, cancel", 1, WM_COMMAND, IDCANCEL, IDCANCEL, 0, 0},
@@ -322,26 +324,15 @@ TEST(Shell, EntriesByNameAndNumber)
     EXPECT_TRUE(SHInitExtraControls());
 }
 
-TEST(Shell, MenuBarFromAMenuHandleLeavesAPlainWindowAlone)
+TEST(Shell, MenuBarFromAMenuResourceLeavesAPlainWindowAlone)
 {
     Host host(600, 420, 120, 150);
-    HMENU menu = CreateMenu();
-    AppendMenuW(menu, MF_STRING, 0x8037, L"L");
-    HMENU popup = CreatePopupMenu();
-    AppendMenuW(popup, MF_STRING, 500, L"Item");
-    AppendMenuW(menu, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), L"R");
-    MENUITEMINFOW mii = {};
-    mii.cbSize = sizeof(mii);
-    mii.fMask = MIIM_ID;
-    mii.wID = 0x8039;
-    SetMenuItemInfoW(menu, 1, TRUE, &mii);
-
     RECT before = WindowRectOf(host.hwnd());
     SHMENUBARINFO info = {};
     info.cbSize = sizeof(info);
     info.hwndParent = host.hwnd();
     info.dwFlags = SHCMBF_HMENU | SHCMBF_HIDESIPBUTTON;
-    info.nToolBarId = static_cast<UINT>(reinterpret_cast<UINT_PTR>(menu));
+    info.nToolBarId = IDR_TEST_MENUBAR;
     info.hInstRes = Instance();
     ASSERT_TRUE(SHCreateMenuBar(&info));
     ASSERT_NE(nullptr, info.hwndMB);
@@ -360,10 +351,92 @@ TEST(Shell, MenuBarFromAMenuHandleLeavesAPlainWindowAlone)
     EXPECT_FALSE(IsWindowVisible(info.hwndMB));
     ShowWindow(host.hwnd(), SW_SHOWNA);
     EXPECT_TRUE(IsWindowVisible(info.hwndMB));
-    DestroyMenu(menu);
 
     SHMENUBARINFO missing = info;
     missing.dwFlags = 0;
     missing.nToolBarId = 4321;
     EXPECT_FALSE(SHCreateMenuBar(&missing));
+}
+
+TEST(BigDlg, SoftKeysComeFromTheResourceWhateverMenusExist)
+{
+    // Thirty menus and more, until the handle that equals the bar's resource id is a live menu:
+    // the bar must still be built from the resource.
+    std::vector<HMENU> menus;
+    for (int i = 0; i < 30 || (i < 600 && !IsMenu(reinterpret_cast<HMENU>(static_cast<UINT_PTR>(101)))); ++i)
+    {
+        HMENU menu = CreateMenu();
+        AppendMenuW(menu, MF_STRING, 7000 + i, L"other");
+        menus.push_back(menu);
+    }
+    bool clash = IsMenu(reinterpret_cast<HMENU>(static_cast<UINT_PTR>(101))) != FALSE;
+
+    CTestBigDlg dlg;
+    dlg.left = L"Save";
+    dlg.right = L"Menu";
+    int count = -1, leftId = 0, rightId = 0;
+    std::wstring left, right;
+    std::vector<int> keys;
+    dlg.script = [&](CTestBigDlg& d) {
+        HWND bar = d.Menu();
+        count = static_cast<int>(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+        leftId = UI::CZavWMUI_BigDlg::GetSoftKeyId(bar, UI::CZavWMUI_BigDlg::ESoftKeyLeft);
+        rightId = UI::CZavWMUI_BigDlg::GetSoftKeyId(bar, UI::CZavWMUI_BigDlg::ESoftKeyRight);
+        left = CaptionOf(bar, leftId);
+        right = CaptionOf(bar, rightId);
+        TapKey(bar, 0);
+        TapKey(bar, 1);
+        Pump();
+        keys = d.softKeys;
+        ::EndDialog(d.Handle(), IDCANCEL);
+    };
+    dlg.DoModal(IDD_TEST_BIGDLG, Instance(), nullptr);
+    for (HMENU menu : menus)
+        DestroyMenu(menu);
+    SCOPED_TRACE(clash ? "101 was a live menu handle" : "101 never became a menu handle");
+    EXPECT_EQ(2, count);
+    EXPECT_EQ(40002, leftId);
+    EXPECT_EQ(40004, rightId);
+    EXPECT_EQ(L"Save", left);
+    EXPECT_EQ(L"Menu", right);
+    EXPECT_EQ((std::vector<int>{0, 1}), keys);
+}
+
+TEST(BigDlg, TheTitleBarButtonIsTheOnlyOne)
+{
+    const int kinds[] = {0, 1, 7};
+    for (int kind : kinds)
+    {
+        CTestBigDlg dlg;
+        dlg.kind = static_cast<UI::CZavWMUI_BigDlg::TCommandButton>(kind);
+        LONG style = 0;
+        RECT window = {}, title = {};
+        int command = -1;
+        std::vector<LRESULT> hits;
+        dlg.script = [&](CTestBigDlg& d) {
+            Pump();
+            style = GetWindowLongW(d.Handle(), GWL_STYLE);
+            window = WindowRectOf(d.Handle());
+            command = ZavShellGetTitleButton(d.Handle(), &title);
+            POINT client = {0, 0};
+            ClientToScreen(d.Handle(), &client);
+            // Across the caption, from the right edge in: what each point would do.
+            int y = (window.top + client.y) / 2;
+            for (int x = window.right - 1; x > window.left; x -= 2)
+                hits.push_back(SendMessageW(d.Handle(), WM_NCHITTEST, 0, MAKELPARAM(x, y)));
+            ::EndDialog(d.Handle(), IDCANCEL);
+        };
+        dlg.DoModal(IDD_TEST_BIGDLG, Instance(), nullptr);
+        SCOPED_TRACE(kind);
+        EXPECT_EQ(0, style & WS_SYSMENU);
+        for (LRESULT hit : hits)
+            EXPECT_TRUE(hit != HTCLOSE && hit != HTSYSMENU && hit != HTMAXBUTTON && hit != HTMINBUTTON) << hit;
+        EXPECT_EQ(kind == 0 ? IDCANCEL : kind == 1 ? IDOK : 0, command);
+        if (command)
+        {
+            // The device's button sits at the caption's right end, where the close box was.
+            EXPECT_GT(title.right, window.right - ZavShellGetMenuBarHeight());
+            EXPECT_NE(hits.end(), std::find(hits.begin(), hits.end(), static_cast<LRESULT>(HTOBJECT)));
+        }
+    }
 }

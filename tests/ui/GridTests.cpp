@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <vector>
+#include "HIDPI.h"
 #include "UiTestUtil.h"
 #include "ZavWMUI_FloatListImageCtrl.h"
 #include "ZavWMUI_ListImageCtrl.h"
@@ -185,6 +186,60 @@ TEST(ListImageCtrl, KeysMoveTheHighlight)
         {5, VK_RETURN, 5, false, true},  {-1, VK_RETURN, -1, false, false},
     };
     ASSERT_NO_FATAL_FAILURE(ExpectKeys(grid, observer, cases, POINT{0, 0}));
+}
+
+namespace
+{
+// Cells filled red on white, to see the highlight around them.
+class CPaintedGrid : public CFixedGrid
+{
+public:
+    CPaintedGrid(int count, int w, int h, int gap) : CFixedGrid(nullptr, count, w, h, gap, gap) {}
+    void RedrawImage(int /*index*/, const RECT& cell, HDC dc) override
+    {
+        HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+        FillRect(dc, &cell, red);
+        DeleteObject(red);
+    }
+    HBRUSH GetBkBrush() override { return static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)); }
+};
+} // namespace
+
+TEST(ListImageCtrl, HighlightWidthFollowsTheResolution)
+{
+    const struct
+    {
+        int dpi, width;
+    } cases[] = {{96, 1}, {144, 2}, {192, 2}, {288, 3}};
+    const COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
+    for (const auto& c : cases)
+    {
+        int oldX = g_HIDPI_LogPixelsX, oldY = g_HIDPI_LogPixelsY;
+        g_HIDPI_LogPixelsX = g_HIDPI_LogPixelsY = c.dpi;
+        Host host(600, 400, 200, 200);
+        // Three rows of three: the middle cell has room for the highlight on every side.
+        CPaintedGrid grid(9, 20, 20, 10);
+        ASSERT_EQ(1, grid.Create(Instance(), host.hwnd(), WS_VISIBLE, ForClient(100, 100)));
+        grid.SetSelectImage(4);
+        RedrawWindow(grid, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        ASSERT_EQ(3, grid.Columns());
+        ASSERT_EQ(1u, grid.cells.count(4));
+        RECT cell = grid.cells[4];
+        int y = (cell.top + cell.bottom) / 2, x = (cell.left + cell.right) / 2;
+        HDC dc = GetDC(grid);
+        for (int k = 1; k <= c.width + 1; ++k)
+        {
+            COLORREF expected = k <= c.width ? highlight : RGB(255, 255, 255);
+            EXPECT_EQ(expected, GetPixel(dc, cell.left - k, y)) << c.dpi << " dpi, left " << k;
+            EXPECT_EQ(expected, GetPixel(dc, cell.right - 1 + k, y)) << c.dpi << " dpi, right " << k;
+            EXPECT_EQ(expected, GetPixel(dc, x, cell.top - k)) << c.dpi << " dpi, top " << k;
+            EXPECT_EQ(expected, GetPixel(dc, x, cell.bottom - 1 + k)) << c.dpi << " dpi, bottom " << k;
+        }
+        EXPECT_EQ(RGB(255, 0, 0), GetPixel(dc, cell.left, y)) << c.dpi << " dpi: the image covers its cell";
+        ReleaseDC(grid, dc);
+        g_HIDPI_LogPixelsX = oldX;
+        g_HIDPI_LogPixelsY = oldY;
+    }
 }
 
 TEST(ListImageCtrl, ArrowKeysReachTheGridInsideADialogsKeyHandling)

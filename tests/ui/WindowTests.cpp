@@ -92,6 +92,58 @@ TEST(Window, ChildIsBoundCreatedAndDispatched)
     EXPECT_EQ(VK_DOWN, wnd.keys[0]);
 }
 
+namespace
+{
+// Handlers that read their record, as real ones do.
+class CRecordReadingWnd : public UI::CZavWMUI_Wnd
+{
+public:
+    void OnNotify(HWND from, int id, int code, NMHDR* header) override
+    {
+        notified.push_back({from, id, code, static_cast<int>(header->code)});
+    }
+    void OnDrawItem(int /*id*/, DRAWITEMSTRUCT* item) override { records += item->CtlType; }
+    void OnMeasureItem(int /*id*/, MEASUREITEMSTRUCT* item) override { records += item->CtlType; }
+    void OnWindowPosChanged(WINDOWPOS* pos) override { records += pos->flags & 1; }
+
+    struct Notified
+    {
+        HWND from;
+        int id, code, headerCode;
+    };
+    std::vector<Notified> notified;
+    int records = 0;
+};
+} // namespace
+
+TEST(Window, MessagesWithoutTheirRecordAreDropped)
+{
+    Host host(600, 420, 200, 160);
+    CRecordReadingWnd wnd;
+    ASSERT_EQ(1, wnd.Create(Instance(), host.hwnd(), WS_VISIBLE, Rect(10, 20, 80, 60)));
+    HWND hwnd = wnd;
+    Pump();
+    wnd.records = 0; // the creation's own position changes
+    const UINT messages[] = {WM_NOTIFY, WM_DRAWITEM, WM_MEASUREITEM, WM_WINDOWPOSCHANGED, WM_NCCREATE};
+    for (UINT message : messages)
+    {
+        EXPECT_EQ(0, SendMessageW(hwnd, message, 5, 0)) << message;
+        EXPECT_TRUE(IsWindow(hwnd)) << message;
+        EXPECT_EQ(reinterpret_cast<LONG_PTR>(&wnd), GetWindowLongPtrW(hwnd, GWLP_USERDATA)) << message << ": still bound";
+    }
+    EXPECT_TRUE(wnd.notified.empty());
+    EXPECT_EQ(0, wnd.records);
+
+    // A notify with its header still arrives whole.
+    NMHDR header = {host.hwnd(), 42, static_cast<UINT>(-12)};
+    EXPECT_EQ(0, SendMessageW(hwnd, WM_NOTIFY, 42, reinterpret_cast<LPARAM>(&header)));
+    ASSERT_EQ(1u, wnd.notified.size());
+    EXPECT_EQ(host.hwnd(), wnd.notified[0].from);
+    EXPECT_EQ(42, wnd.notified[0].id);
+    EXPECT_EQ(-12, wnd.notified[0].code);
+    EXPECT_EQ(-12, wnd.notified[0].headerCode);
+}
+
 TEST(Window, RealClickReachesItsPointThroughHitTesting)
 {
     Host host(620, 440, 200, 160);

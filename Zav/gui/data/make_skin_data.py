@@ -663,16 +663,18 @@ def mw_clear(c):
 
 
 def mw_close_tab(c):
-    c.outlined(Poly([(1, 14), (3, 3), (13, 3), (15, 14)]), rgb("E4ECF6"), BLUE_D)
-    c.fill(Line([(5.5, 6), (10.5, 11)], 1.7), RED)
-    c.fill(Line([(10.5, 6), (5.5, 11)], 1.7), RED)
+    # One tab standing on the strip of tabs, a small dark cross on it: closes this chat only.
+    c.fill(Box(0, 13, 16, 15.5), BLUE_D)
+    c.outlined(Poly([(1.5, 13.5), (3.5, 3.5), (12.5, 3.5), (14.5, 13.5)]), rgb("E4ECF6"), BLUE_D)
+    c.fill(Line([(6, 6.5), (10, 10.5)], 1.5), rgb("404040"))
+    c.fill(Line([(10, 6.5), (6, 10.5)], 1.5), rgb("404040"))
 
 
 def mw_close_msgwnd(c):
-    c.outlined(Box(1, 1.5, 15, 14.5, 1), WHITE, BLUE_D)
-    c.fill(Box(1, 1.5, 15, 4.5), BLUE)
-    c.fill(Line([(5, 7), (11, 12.5)], 2), RED)
-    c.fill(Line([(11, 7), (5, 12.5)], 2), RED)
+    # The round red close button with a white cross: closes the whole message window.
+    c.outlined(Disc(8, 8, 7.2), RED, RED_D)
+    c.fill(Line([(5.2, 5.2), (10.8, 10.8)], 2.2), WHITE)
+    c.fill(Line([(10.8, 5.2), (5.2, 10.8)], 2.2), WHITE)
 
 
 def mw_right_arrow(c):

@@ -413,14 +413,18 @@ def devil():
 
 def angel():
     frames = []
-    for dy in [0, -1, 0, 1]:
+    light = (255, 236, 140)
+    for up in [0, 0, 1, 1]:
         c = blank()
         face(c, dy=1)
         eyes(c, "happy", dy=1); mouth(c, SMALL_SMILE, dy=1)
-        for x in range(5, 14):
-            put(c, x, 0 + (dy > 0), GOLD)
-        put(c, 4, 1 + (dy > 0), GOLD); put(c, 14, 1 + (dy > 0), GOLD)
-        frames.append(full(c, 200, 2))
+        # A floating ring: its far edge, then its near edge with the hole between.
+        y = 1 - up
+        for x in range(6, 13):
+            put(c, x, y, GOLD)
+        pts(c, [(7, y - 1), (8, y - 1), (9, y - 1), (10, y - 1), (11, y - 1)], light)
+        pts(c, [(4, y + 1), (5, y + 1), (13, y + 1), (14, y + 1)], GOLD)
+        frames.append(full(c, 250, 2))
     return frames
 
 
@@ -557,6 +561,8 @@ def rose():
     return [full(c, 0, 0, interlaced=True)]
 
 
+# A message is searched smiley by smiley in this order, so no code may hold the code of an
+# earlier smiley (it could never be found): no "O:-)" after ":-)", no ">:(" after ":(".
 SMILIES = [
     ("smile", smile, [":-)", ":)", "=)"]),
     ("sad", sad, [":-(", ":("]),
@@ -565,14 +571,14 @@ SMILIES = [
     ("tongue", tongue, [":-P", ":P", ":-p", ":Р"]),
     ("surprised", surprised, [":-O", ":-o", "=-O"]),
     ("cry", cry, [":'(", ":'-("]),
-    ("angry", angry, [">:(", ">:-("]),
+    ("angry", angry, [":-@", "*ANGRY*"]),
     ("cool", cool, ["B-)"]),
     ("kiss", kiss, [":-*", ":*"]),
     ("confused", confused, [":-/", ":-\\"]),
     ("blush", blush, [":-[", "*BLUSH*"]),
     ("sleeping", sleeping, ["|-)", "*SLEEP*"]),
     ("devil", devil, ["]:->", "*DEVIL*"]),
-    ("angel", angel, ["O:-)", "*ANGEL*"]),
+    ("angel", angel, ["*ANGEL*", "*SAINT*"]),
     ("in_love", in_love, ["*IN LOVE*"]),
     ("rofl", rofl, ["*ROFL*", "*LOL*"]),
     ("thumbs_up", thumbs_up, ["*THUMBS UP*", "*GOOD*"]),
