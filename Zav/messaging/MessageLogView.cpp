@@ -3,6 +3,8 @@
 #include "MessageEntry.h"
 #include "MessageLog.h"
 #include "MessageWindowSettings.h"
+#include "GlobalSettings.h"
+#include "PopupMenu.h"
 #include "ProgramFolders.h"
 #include "ProgramTexts.h"
 #include "SkinBackground.h"
@@ -572,9 +574,14 @@ void CMessageLogView::ShowContextMenu(POINT clientPoint)
     ClientToScreen(m_hWnd, &anchor);
     RECT bounds = {0, 0, 0, 0};
     GetWindowRect(Parent() ? Parent() : m_hWnd, &bounds);
-    if (!g_pMenuShow)
-        return;
-    PopupMenuChoice choice = g_pMenuShow(menu, bounds, anchor, 0, m_hWnd);
+    PopupMenuChoice choice;
+    if (g_pMenuShow)
+        choice = g_pMenuShow(menu, bounds, anchor, 0, m_hWnd);
+    else
+    {
+        CGlobalSettings* global = GetGlobalSettings();
+        choice = ShowPopupMenu(menu, bounds, anchor, 0, m_hWnd, global && global->m_bFullScreen, false);
+    }
     if (!choice.callback && choice.commandId >= 0)
         DoCommand(choice.commandId);
 }

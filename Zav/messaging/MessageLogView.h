@@ -22,7 +22,7 @@ public:
 // (screen coordinates), the placement and the owner window; the choice comes back.
 typedef PopupMenuChoice (*LogMenuShow)(const CPopupMenu& menu, const RECT& bounds, POINT anchor, int placement,
                                         HWND owner);
-// null: no menu can be shown (nothing is chosen). Returns the previous one.
+// null: the program's popup menu window. Returns the previous one.
 LogMenuShow SetLogMenuShow(LogMenuShow show);
 
 class CMessageLogView : public UI::CZavWMUI_ScrollWnd

@@ -15,6 +15,7 @@
 #include "MessageLog.h"
 #include "MessageLogView.h"
 #include "MessageWindowSettings.h"
+#include "PopupMenu.h"
 #include "SmileyPack.h"
 #include "TempFolder.h"
 #include "ZavFile.h"

@@ -501,3 +501,48 @@ TEST_F(ViewTest, CollectedTextGrowsGeometrically)
 }
 
 } // namespace
+
+namespace
+{
+// Waits for the program's menu window, remembers it and closes it with Escape.
+DWORD WINAPI DismissMenu(void* found)
+{
+    HWND menu = nullptr;
+    for (int i = 0; i < 300 && !menu; ++i)
+    {
+        menu = FindWindowW(kPopupMenuClassName, nullptr);
+        Sleep(10);
+    }
+    *static_cast<HWND*>(found) = menu;
+    if (!menu)
+        return 0;
+    Sleep(700);
+    for (int i = 0; i < 20 && IsWindow(menu); ++i)
+    {
+        INPUT keys[2] = {};
+        keys[0].type = keys[1].type = INPUT_KEYBOARD;
+        keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        SendInput(2, keys, sizeof(INPUT));
+        Sleep(100);
+    }
+    return 0;
+}
+
+TEST_F(ViewTest, WithoutAStandInTheProgramsPopupMenuOpens)
+{
+    MakeView();
+    Add(0, L"Bob", L"", L"hello");
+    SetLogMenuShow(nullptr);
+    HWND found = nullptr;
+    HANDLE thread = CreateThread(nullptr, 0, DismissMenu, &found, 0, nullptr);
+    OpenClipboard(nullptr);
+    EmptyClipboard();
+    CloseClipboard();
+    m_pView->ShowContextMenu(POINT{20, 20});
+    WaitForSingleObject(thread, 10000);
+    CloseHandle(thread);
+    EXPECT_NE(nullptr, found) << "the menu window opened";
+    EXPECT_EQ(L"", ClipboardText()) << "dismissed: nothing ran";
+}
+} // namespace
