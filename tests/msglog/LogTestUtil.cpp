@@ -46,12 +46,15 @@ HWND CreateHost(int width, int height)
         RegisterClassW(&wc);
         registered = true;
     }
-    // One host for every test: destroying a shown top-level window costs Wine seconds.
+    // One host for every test: destroying a shown top-level window costs Wine seconds. It
+    // stands at the right of the screen, away from the other test programs' windows, which
+    // share the display.
+    const int x = GetSystemMetrics(SM_CXSCREEN) - 480, y = GetSystemMetrics(SM_CYSCREEN) - 640;
     static HWND host = nullptr;
     if (!host || !IsWindow(host))
-        host = CreateWindowExW(WS_EX_TOPMOST, L"LogTestHost", L"log", WS_POPUP | WS_VISIBLE, 0, 0, width, height,
+        host = CreateWindowExW(WS_EX_TOPMOST, L"LogTestHost", L"log", WS_POPUP | WS_VISIBLE, x, y, width, height,
                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-    SetWindowPos(host, HWND_TOPMOST, 0, 0, width, height, SWP_SHOWWINDOW);
+    SetWindowPos(host, HWND_TOPMOST, x, y, width, height, SWP_SHOWWINDOW);
     return host;
 }
 

@@ -546,3 +546,37 @@ TEST_F(ViewTest, WithoutAStandInTheProgramsPopupMenuOpens)
     EXPECT_EQ(L"", ClipboardText()) << "dismissed: nothing ran";
 }
 } // namespace
+
+namespace
+{
+TEST_F(ViewTest, ANewEntryScrollsToTheEndAndOnlyAWidthChangeLaysTheLogOutAgain)
+{
+    MakeView();
+    for (int i = 0; i < 30; ++i)
+        Add(0, L"Bob", L"", L"a line that is long enough to wrap on a small screen " + std::to_wstring(i));
+    SendMessageW(*m_pView, WM_VSCROLL, SB_TOP, 0);
+    ASSERT_EQ(0, m_pView->GetScrollPos());
+    Add(1, L"Me", L"", L"newest");
+    CMessageLog* log = m_pView->GetLog();
+    int h = log->m_rect.bottom - log->m_rect.top;
+    EXPECT_EQ(h + LogScaleY(11), m_pView->GetScrollMaxRange());
+    EXPECT_EQ(m_pView->GetScrollMaxRange() - m_pView->GetScrollPage() + 1, m_pView->GetScrollPos());
+    EXPECT_GE(m_pView->GetScrollPos() + m_pView->GetClientHeight(), log->GetEntry(log->GetCount() - 1)->m_rect.bottom);
+
+    // A lower window (the input panel came up): same layout, new page.
+    RECT w;
+    GetWindowRect(*m_pView, &w);
+    int right = log->GetEntry(0)->m_rect.right, bottom = log->m_rect.bottom;
+    SetWindowPos(*m_pView, nullptr, 0, 0, w.right - w.left, w.bottom - w.top - 80, SWP_NOZORDER | SWP_NOMOVE);
+    Pump();
+    EXPECT_EQ(m_pView->GetClientHeight(), m_pView->GetScrollPage());
+    EXPECT_EQ(bottom, log->m_rect.bottom);
+    // A narrower one: everything is laid out again in the new width.
+    SetWindowPos(*m_pView, nullptr, 0, 0, w.right - w.left - 60, w.bottom - w.top - 80, SWP_NOZORDER | SWP_NOMOVE);
+    Pump();
+    EXPECT_EQ(m_pView->GetClientWidth() - 2 * LogScaleX(3), log->m_rect.right - log->m_rect.left);
+    EXPECT_LT(log->GetEntry(0)->m_rect.right, right);
+    EXPECT_GT(log->m_rect.bottom, bottom);
+    EXPECT_EQ(log->m_rect.bottom + LogScaleY(10), m_pView->GetScrollMaxRange());
+}
+} // namespace
