@@ -418,11 +418,13 @@ int CEventEntry::Find(const wchar_t* pattern, int wholeWord, int matchCase, HDC 
         int found = -1;
         while (from < tail)
         {
-            const wchar_t* hit = FindTextIn(junction + from, tail + head - from, pattern, pl, wholeWord, matchCase);
+            const wchar_t* hit = FindTextIn(junction + from, tail + head - from, pattern, pl, 0, matchCase);
             if (!hit)
                 break;
             int o = static_cast<int>(hit - junction);
-            if (o < tail && o + pl > tail)
+            int m = tl - tail + o, e = pl - (tl - m);
+            bool edges = !wholeWord || ((m == 0 || IsLogWordEdge(m_pTitle[m - 1])) && (e >= dl || IsLogWordEdge(m_pDetails[e])));
+            if (o < tail && o + pl > tail && edges)
             {
                 found = o;
                 break;

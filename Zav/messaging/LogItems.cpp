@@ -82,7 +82,7 @@ const wchar_t* UpperTable()
 
 bool IsWordEdge(wchar_t c)
 {
-    return iswspace(c) || iswpunct(c);
+    return IsLogWordEdge(c);
 }
 
 void OrderPoints(const POINT& a, const POINT& b, POINT& upper, POINT& lower)
@@ -225,6 +225,11 @@ bool OpenLogLink(const wchar_t* link, int length)
 }
 
 // ---- Search ----
+
+bool IsLogWordEdge(wchar_t c)
+{
+    return iswspace(c) || iswpunct(c);
+}
 
 const wchar_t* FindTextIn(const wchar_t* text, int length, const wchar_t* pattern, int patternLength, int wholeWord,
                           int matchCase)

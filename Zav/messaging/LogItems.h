@@ -75,6 +75,8 @@ bool OpenLogLink(const wchar_t* link, int length);
 // text's ends, white space or punctuation. Without match case the characters are
 // compared upper-cased (Unicode-aware).
 const wchar_t* FindText(const wchar_t* text, const wchar_t* pattern, int wholeWord, int matchCase);
+// White space or punctuation: what may stand beside a whole word.
+bool IsLogWordEdge(wchar_t c);
 // The same within text[0..length).
 const wchar_t* FindTextIn(const wchar_t* text, int length, const wchar_t* pattern, int patternLength, int wholeWord,
                           int matchCase);

@@ -577,11 +577,15 @@ int CMessageHeader::Find(const wchar_t* pattern, int wholeWord, int matchCase, H
         const wchar_t* hit = nullptr;
         while (from < tail)
         {
-            hit = FindTextIn(junction + from, tail + head - from, pattern, pl, wholeWord, matchCase);
+            hit = FindTextIn(junction + from, tail + head - from, pattern, pl, 0, matchCase);
             if (!hit)
                 break;
             int o = static_cast<int>(hit - junction);
-            if (o < tail && o + pl > tail)
+            // A whole word is judged by the characters beside it in the name and the time,
+            // which the junction leaves out.
+            int m = nl - tail + o, e = pl - (nl - m);
+            bool edges = !wholeWord || ((m == 0 || IsLogWordEdge(m_pName[m - 1])) && (e >= tl || IsLogWordEdge(m_pTime[e])));
+            if (o < tail && o + pl > tail && edges)
                 break;
             hit = nullptr;
             from = o + 1;

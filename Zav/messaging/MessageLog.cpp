@@ -189,7 +189,7 @@ void CMessageLog::Draw(HDC dc, int yOffset)
         CLogEntry* e = m_entries[i];
         if (e->m_rect.top >= client.bottom + yOffset)
             break;
-        if (e->m_rect.bottom > client.top + yOffset || e->GetType() == LOG_TYPE_SEPARATOR)
+        if (e->m_rect.bottom > client.top + yOffset)
             e->Draw(dc, yOffset);
     }
 }

@@ -190,3 +190,24 @@ TEST_F(HeaderTest, DraggingOverAnEventIconSelectsItAndCopiesASpace)
 }
 
 } // namespace
+
+namespace
+{
+TEST_F(HeaderTest, AWholeWordAcrossNameAndTimeIsJudgedByItsRealNeighbours)
+{
+    m_settings->m_bShowTime = 1;
+    MakeView();
+    Add(0, L"Bobcat", L"s", L"x");
+    Add(0, L"Bob cat", L"s!", L"y");
+    Add(2, L"Wildcat", L"s", L"");
+    Add(2, L"A cat", L"s.", L"");
+    m_pView->FindFirst(L"cats", 1, 0);
+    EXPECT_EQ(1, m_pView->GetLog()->GetFindEntry());
+    EXPECT_EQ(L"cats", Selected());
+    m_pView->FindNext(L"cats", 1, 0);
+    EXPECT_EQ(3, m_pView->GetLog()->GetFindEntry());
+    EXPECT_EQ(L"cats", Selected());
+    m_pView->FindNext(L"cats", 1, 0);
+    EXPECT_EQ(1, m_pView->GetLog()->GetFindEntry()) << "around to the first match";
+}
+} // namespace

@@ -47,9 +47,9 @@ HWND CreateHost(int width, int height)
         registered = true;
     }
     // One host for every test: destroying a shown top-level window costs Wine seconds. It
-    // stands at the right of the screen, away from the other test programs' windows, which
-    // share the display.
-    const int x = GetSystemMetrics(SM_CXSCREEN) - 480, y = GetSystemMetrics(SM_CYSCREEN) - 640;
+    // stands in the bottom-right corner of the screen, away from the other test programs'
+    // windows, which share the display: taps sent there must reach it.
+    const int x = GetSystemMetrics(SM_CXSCREEN) - width, y = GetSystemMetrics(SM_CYSCREEN) - height;
     static HWND host = nullptr;
     if (!host || !IsWindow(host))
         host = CreateWindowExW(WS_EX_TOPMOST, L"LogTestHost", L"log", WS_POPUP | WS_VISIBLE, x, y, width, height,
