@@ -580,3 +580,41 @@ TEST_F(ViewTest, ANewEntryScrollsToTheEndAndOnlyAWidthChangeLaysTheLogOutAgain)
     EXPECT_EQ(log->m_rect.bottom + LogScaleY(10), m_pView->GetScrollMaxRange());
 }
 } // namespace
+
+namespace
+{
+TEST_F(ViewTest, LeftFromTheBodyStartEntersTheHeaderBesideItThenLeavesTheLog)
+{
+    MakeView();
+    Add(0, L"Bob", L"", L"hi");
+    CTextRun* body = BodyRun(0);
+    CMessageHeader* header = Message(0)->m_pHeader;
+    ASSERT_EQ(1, header->m_pieces.GetCount());
+    Tap(Client(body->m_rect.left, body->m_rect.top + 1));
+    ASSERT_EQ(body->m_rect.left, Caret().x);
+    std::vector<int> w = Widths(*m_pView, m_settings->m_hHeadFont, L"Bob");
+    int x0 = header->m_pieces[0]->m_rect.left;
+    Host().nextControl.clear();
+    // Into the header after "Bob", then before b, o and B.
+    for (int k = 3; k >= 0; --k)
+    {
+        Key(VK_LEFT);
+        EXPECT_EQ(x0 + w[k], Caret().x) << "stop " << k;
+        EXPECT_TRUE(header->HoldsCaret());
+    }
+    EXPECT_TRUE(Host().nextControl.empty());
+    Key(VK_LEFT);
+    EXPECT_EQ((std::vector<WPARAM>{1}), Host().nextControl) << "the caret leaves the log at its top";
+    // End on the header's line runs on to the end of the body beside it.
+    Tap(Client(header->m_pieces[0]->m_rect.left + 1, header->m_pieces[0]->m_rect.top + 1));
+    ASSERT_TRUE(header->HoldsCaret());
+    Key(VK_END);
+    EXPECT_TRUE(Message(0)->m_pBody->HoldsCaret());
+    std::vector<int> hi = Widths(*m_pView, m_settings->m_hTextFont, L"hi");
+    EXPECT_EQ(body->m_rect.left + hi[2], Caret().x);
+    // Home from there goes back to the header's start.
+    Key(VK_HOME);
+    EXPECT_TRUE(header->HoldsCaret());
+    EXPECT_EQ(x0, Caret().x);
+}
+} // namespace
