@@ -423,7 +423,8 @@ int CEventEntry::Find(const wchar_t* pattern, int wholeWord, int matchCase, HDC 
                 break;
             int o = static_cast<int>(hit - junction);
             int m = tl - tail + o, e = pl - (tl - m);
-            bool edges = !wholeWord || ((m == 0 || IsLogWordEdge(m_pTitle[m - 1])) && (e >= dl || IsLogWordEdge(m_pDetails[e])));
+            bool edges = !wholeWord || ((m == 0 || IsLogWordEdge(m_pTitle[m - 1])) &&
+                                        (e >= dl || IsLogWordEdge(m_pDetails[e])));
             if (o < tail && o + pl > tail && edges)
             {
                 found = o;

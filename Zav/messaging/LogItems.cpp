@@ -291,17 +291,6 @@ CTextRun::CTextRun(const wchar_t* text, int start, int count, const RECT& rect)
     m_rect = rect;
 }
 
-void CTextRun::Measure(HDC dc, int* widths) const
-{
-    widths[0] = 0;
-    if (m_nCount > 0)
-    {
-        int fit = 0;
-        SIZE size;
-        GetTextExtentExPointW(dc, m_pText + m_nStart, m_nCount, 0, &fit, widths + 1, &size);
-    }
-}
-
 int CTextRun::LastStop() const
 {
     const wchar_t* t = m_pText + m_nStart;
@@ -310,7 +299,7 @@ int CTextRun::LastStop() const
     return m_nCount - 1;
 }
 
-void CTextRun::DrawParts(HDC dc, int yOffset, COLORREF normal, bool, bool underline)
+void CTextRun::DrawParts(HDC dc, int yOffset, COLORREF normal, bool underline)
 {
     RECT r = m_rect;
     OffsetRect(&r, 0, -yOffset);
@@ -367,7 +356,7 @@ void CTextRun::DrawParts(HDC dc, int yOffset, COLORREF normal, bool, bool underl
 
 void CTextRun::Draw(HDC dc, int yOffset)
 {
-    DrawParts(dc, yOffset, ::GetTextColor(dc), true, false);
+    DrawParts(dc, yOffset, ::GetTextColor(dc), false);
 }
 
 void CTextRun::ClearSelection()
@@ -546,7 +535,7 @@ CLinkItem::CLinkItem(const wchar_t* text, int start, int count, const RECT& rect
 
 void CLinkItem::Draw(HDC dc, int yOffset)
 {
-    DrawParts(dc, yOffset, GetSkinColor(18), true, true);
+    DrawParts(dc, yOffset, GetSkinColor(18), true);
 }
 
 int CLinkItem::Open(const POINT& p)

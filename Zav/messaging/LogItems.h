@@ -147,10 +147,9 @@ public:
     int m_nCaret;
 
 protected:
-    // widths[k] = width of the first k characters (count + 1 values).
-    void Measure(HDC dc, int* widths) const;
     void SetSelectionIndices(int first, int last, HDC dc);
-    void DrawParts(HDC dc, int yOffset, COLORREF normal, bool transparentNormal, bool underline);
+    // Before, in and after the selection; links underline every part.
+    void DrawParts(HDC dc, int yOffset, COLORREF normal, bool underline);
 };
 
 // A piece of a link; every piece carries the whole link.

@@ -584,7 +584,8 @@ int CMessageHeader::Find(const wchar_t* pattern, int wholeWord, int matchCase, H
             // A whole word is judged by the characters beside it in the name and the time,
             // which the junction leaves out.
             int m = nl - tail + o, e = pl - (nl - m);
-            bool edges = !wholeWord || ((m == 0 || IsLogWordEdge(m_pName[m - 1])) && (e >= tl || IsLogWordEdge(m_pTime[e])));
+            bool edges = !wholeWord || ((m == 0 || IsLogWordEdge(m_pName[m - 1])) &&
+                                        (e >= tl || IsLogWordEdge(m_pTime[e])));
             if (o < tail && o + pl > tail && edges)
                 break;
             hit = nullptr;

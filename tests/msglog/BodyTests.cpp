@@ -55,7 +55,10 @@ protected:
                 p.rect = item->m_rect;
                 p.type = item->GetType();
                 if (p.type == LOG_TYPE_SMILEY)
-                    p.start = static_cast<CSmileyItem*>(item)->m_nStart, p.count = static_cast<CSmileyItem*>(item)->m_nCount;
+                {
+                    CSmileyItem* smiley = static_cast<CSmileyItem*>(item);
+                    p.start = smiley->m_nStart, p.count = smiley->m_nCount;
+                }
                 else
                     p.start = static_cast<CTextRun*>(item)->m_nStart, p.count = static_cast<CTextRun*>(item)->m_nCount;
                 out.push_back(p);

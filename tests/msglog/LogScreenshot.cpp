@@ -40,13 +40,16 @@ bool Shoot(int dpi, int width, int height, const std::wstring& path)
         RECT rc = {0, 0, width, height};
         CMessageLogView* view = CMessageLogView::Create(host, rc, &settings, nullptr, 0);
         auto add = [&](unsigned kind, const wchar_t* name, const wchar_t* time, const wchar_t* text, int icon) {
-            view->AddEntry(CLogEntryInfo(kind, 1, icon, CZavString(name), CZavString(time), CZavString(text)));
+            view->AddEntry(
+                CLogEntryInfo(kind, 1, icon, CZavString(name), CZavString(time), CZavString(text)));
         };
         add(0, L"Маша", L"(29.12.2026 09:14)", L"Привет! Как дела? :)", 22);
-        add(1, L"Я", L"(29.12.2026 09:15)", L"Отлично ;) Смотри: www.example.com/фото, и ещё http://zav.example/a", 24);
+        add(1, L"Я", L"(29.12.2026 09:15)",
+            L"Отлично ;) Смотри: www.example.com/фото, и ещё http://zav.example/a", 24);
         add(3, L"", L"", L"", -1);
         add(2, L"Маша в сети", L" (29.12.2026 09:16)", L"", 61);
-        add(0, L"Маша", L"(29.12.2026 09:17)", L"Супер :D Завтра в кино? B-) *ROSE* Длинноесловобезпробеловкотороенепомещается", 22);
+        add(0, L"Маша", L"(29.12.2026 09:17)",
+            L"Супер :D Завтра в кино? B-) *ROSE* Длинноесловобезпробеловкотороенепомещается", 22);
         add(1, L"Я", L"(29.12.2026 09:18)", L"Да! :P\r\nВо сколько?", 23);
         // A selection from inside the second message into the third.
         CMessageLog* log = view->GetLog();
