@@ -8,6 +8,17 @@
 #include "SmileyWidget.h"
 #include "SkinBackground.h"
 
+void ZeroLineBreakWidths(const wchar_t* text, int count, int* widths)
+{
+    int taken = 0;
+    for (int k = 0; k < count; ++k)
+    {
+        if (text[k] == L'\r' || text[k] == L'\n')
+            taken += widths[k + 1] - (widths[k] + taken);
+        widths[k + 1] -= taken;
+    }
+}
+
 namespace
 {
 CMessageWindowSettings* g_pLogSettings = nullptr;
@@ -24,6 +35,41 @@ struct
 
 const int kMaxStackWidths = 256;
 
+// Draws a part of a run: CR and LF break no line and take no room, as in the layout.
+void DrawSpan(HDC dc, const RECT& r, const wchar_t* t, int n)
+{
+    int k = 0;
+    while (k < n && t[k] != L'\r' && t[k] != L'\n')
+        ++k;
+    RECT box = r;
+    if (k == n)
+    {
+        DrawTextW(dc, t, n, &box, DT_NOPREFIX | DT_NOCLIP);
+        return;
+    }
+    int stack[kMaxStackWidths];
+    int* w = n + 1 <= kMaxStackWidths ? stack : new int[n + 1];
+    w[0] = 0;
+    int fit = 0;
+    SIZE size;
+    GetTextExtentExPointW(dc, t, n, 0, &fit, w + 1, &size);
+    ZeroLineBreakWidths(t, n, w);
+    for (int start = 0; start < n;)
+    {
+        int end = start;
+        while (end < n && t[end] != L'\r' && t[end] != L'\n')
+            ++end;
+        if (end > start)
+        {
+            box.left = r.left + w[start];
+            DrawTextW(dc, t + start, end - start, &box, DT_NOPREFIX | DT_NOCLIP);
+        }
+        start = end + 1;
+    }
+    if (w != stack)
+        delete[] w;
+}
+
 // Widths of the first k characters of text[0..count), k = 0..count; a heap block only for
 // long runs.
 class CWidths
@@ -38,6 +84,7 @@ public:
         {
             int fit = 0;
             GetTextExtentExPointW(dc, text, count, 0, &fit, m_p + 1, &s);
+            ZeroLineBreakWidths(text, count, m_p);
         }
         else
         {
@@ -320,7 +367,7 @@ void CTextRun::DrawParts(HDC dc, int yOffset, COLORREF normal, bool underline)
     };
     if (!HasSelection())
     {
-        DrawTextW(dc, t, m_nCount, &r, DT_NOPREFIX | DT_NOCLIP);
+        DrawSpan(dc, r, t, m_nCount);
         line(r.left, r.right, normal);
     }
     else
@@ -329,7 +376,7 @@ void CTextRun::DrawParts(HDC dc, int yOffset, COLORREF normal, bool underline)
         if (first > 0)
         {
             RECT before = {r.left, r.top, m_nSelLeft, r.bottom};
-            DrawTextW(dc, t, first, &before, DT_NOPREFIX | DT_NOCLIP);
+            DrawSpan(dc, before, t, first);
             line(r.left, m_nSelLeft, normal);
         }
         RECT sel = {m_nSelLeft, r.top, m_nSelRight, r.bottom};
@@ -338,7 +385,7 @@ void CTextRun::DrawParts(HDC dc, int yOffset, COLORREF normal, bool underline)
         SetTextColor(dc, GetSkinColor(17));
         // The highlight covers the part even where the glyphs leave gaps.
         ExtTextOutW(dc, 0, 0, ETO_OPAQUE, &sel, nullptr, 0, nullptr);
-        DrawTextW(dc, t + first, last - first + 1, &sel, DT_NOPREFIX | DT_NOCLIP);
+        DrawSpan(dc, sel, t + first, last - first + 1);
         line(m_nSelLeft, m_nSelRight, GetSkinColor(17));
         SetBkColor(dc, oldBk);
         SetBkMode(dc, TRANSPARENT);
@@ -346,7 +393,7 @@ void CTextRun::DrawParts(HDC dc, int yOffset, COLORREF normal, bool underline)
         if (last + 1 < m_nCount)
         {
             RECT after = {m_nSelRight, r.top, r.right, r.bottom};
-            DrawTextW(dc, t + last + 1, m_nCount - last - 1, &after, DT_NOPREFIX | DT_NOCLIP);
+            DrawSpan(dc, after, t + last + 1, m_nCount - last - 1);
             line(m_nSelRight, r.right, normal);
         }
     }

@@ -70,6 +70,10 @@ LogShellExecute SetLogShellExecute(LogShellExecute call);
 // Opens the address (with "http://" in front when it starts with w); true when started.
 bool OpenLogLink(const wchar_t* link, int length);
 
+// Widths of the first k characters (k = 0..count, widths[0] = 0) as measured, made to give
+// CR and LF no width: they break no line inside a run.
+void ZeroLineBreakWidths(const wchar_t* text, int count, int* widths);
+
 // ---- Search ----
 // First match of pattern in text, or null. Whole word: the match must stand between the
 // text's ends, white space or punctuation. Without match case the characters are

@@ -300,6 +300,7 @@ void CMessageBody::Layout(RECT& rc)
     SIZE size = {0, 0};
     int fit = 0;
     GetTextExtentExPointW(dc, m_pText, m_nLength, 0, &fit, widths.data() + 1, &size);
+    ZeroLineBreakWidths(m_pText, m_nLength, widths.data());
     int height = size.cy;
     bool beside = !S().m_bMsgFromNewLine && m_pHeader;
     if (!LayoutPass(rc, beside, widths.data(), height))

@@ -351,3 +351,67 @@ TEST_F(BodyTest, ItemsCoverTheTextOnceInOrderWithoutOverlap)
 }
 
 } // namespace
+
+namespace
+{
+// Pixels of the view that are not white, in rows [top, bottom) of its client area.
+int InkInRows(HWND view, int top, int bottom)
+{
+    RedrawWindow(view, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump();
+    RECT c;
+    GetClientRect(view, &c);
+    HDC screen = GetDC(view);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = c.right;
+    info.bmiHeader.biHeight = -c.bottom;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP shot = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, shot);
+    BitBlt(memory, 0, 0, c.right, c.bottom, screen, 0, 0, SRCCOPY);
+    GdiFlush();
+    int ink = 0;
+    const DWORD* p = static_cast<const DWORD*>(bits);
+    for (int y = top < 0 ? 0 : top; y < bottom && y < c.bottom; ++y)
+        for (int x = 0; x < c.right; ++x)
+            if ((p[y * c.right + x] & 0xFFFFFF) != 0xFFFFFF)
+                ++ink;
+    SelectObject(memory, old);
+    DeleteObject(shot);
+    DeleteDC(memory);
+    ReleaseDC(view, screen);
+    return ink;
+}
+
+TEST_F(BodyTest, ALoneCarriageReturnTakesNoRoomAndBreaksNoLine)
+{
+    m_settings->m_bShowNames = 0;
+    m_settings->m_bMsgFromNewLine = 1;
+    MakeView();
+    Add(0, L"", L"", L"ab\rcd");
+    CMessageBody* body = Body(0);
+    ASSERT_EQ(1, body->m_lines.GetCount());
+    CLogLine* line = body->m_lines[0];
+    std::vector<int> w = Widths(*m_pView, m_settings->m_hTextFont, L"abcd");
+    CInlineItem* run = line->m_items[line->m_items.GetCount() - 1];
+    EXPECT_EQ(body->m_rect.left + w[4], run->m_rect.right);
+    // The caret after c stands where "abc" ends.
+    Tap(POINT{body->m_rect.left + w[4] - 1, line->m_rect.top + 1 - m_pView->GetScrollPos()});
+    Key(VK_LEFT);
+    EXPECT_EQ(body->m_rect.left + w[3], Caret().x);
+    // Nothing is painted on the line below, and the line itself shows the text.
+    int top = line->m_rect.top - m_pView->GetScrollPos(), bottom = line->m_rect.bottom - m_pView->GetScrollPos();
+    int height = bottom - top;
+    EXPECT_GT(InkInRows(*m_pView, top, bottom), 0);
+    EXPECT_EQ(0, InkInRows(*m_pView, bottom, bottom + height));
+    // Selected, it is painted on its line as well.
+    HDC dc = GetDC(*m_pView);
+    m_pView->GetLog()->SetSelection(POINT{0, line->m_rect.top - 5}, POINT{0, line->m_rect.bottom + 5}, dc);
+    ReleaseDC(*m_pView, dc);
+    EXPECT_EQ(0, InkInRows(*m_pView, bottom + 1, bottom + height));
+}
+} // namespace
