@@ -37,6 +37,7 @@ bool Shoot(int dpi, int width, int height, const std::wstring& path)
         settings.CreateFonts();
 
         HWND host = CreateHost(width, height);
+        SetWindowPos(host, HWND_NOTOPMOST, -3 * width, 0, width, height, SWP_NOACTIVATE);
         RECT rc = {0, 0, width, height};
         CMessageLogView* view = CMessageLogView::Create(host, rc, &settings, nullptr, 0);
         auto add = [&](unsigned kind, const wchar_t* name, const wchar_t* time, const wchar_t* text, int icon) {
@@ -61,11 +62,10 @@ bool Shoot(int dpi, int width, int height, const std::wstring& path)
         log->SetSelection(a, b, measure);
         ReleaseDC(*view, measure);
         SendMessageW(*view, WM_VSCROLL, SB_TOP, 0);
-        RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        PumpFor(400);
-        RedrawWindow(host, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-        PumpFor(100);
+        Pump();
 
+        // Painted as the framework paints it, into a bitmap: the window stays off the shared
+        // display, where it could cover another test program's window.
         HDC screen = GetDC(host);
         HDC dc = CreateCompatibleDC(screen);
         BITMAPINFO info = {};
@@ -77,7 +77,31 @@ bool Shoot(int dpi, int width, int height, const std::wstring& path)
         void* bits = nullptr;
         HBITMAP canvas = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
         HGDIOBJ old = SelectObject(dc, canvas);
-        BitBlt(dc, 0, 0, width, height, screen, 0, 0, SRCCOPY);
+        RECT all = {0, 0, width, height};
+        FillRect(dc, &all, view->GetBkBrush());
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, view->GetTextColor());
+        view->Paint(dc);
+        // The smiley windows over it, each at its place in the view.
+        for (int i = 0; i < log->GetCount(); ++i)
+        {
+            if (log->GetEntry(i)->GetType() != LOG_TYPE_MESSAGE)
+                continue;
+            CMessageBody* body = static_cast<CMessageEntry*>(log->GetEntry(i))->m_pBody;
+            for (int k = 0; k < body->m_smileyWidgets.GetCount(); ++k)
+            {
+                CSmileyWidget* widget = body->m_smileyWidgets[k];
+                RECT r;
+                GetWindowRect(*widget, &r);
+                MapWindowPoints(nullptr, *view, reinterpret_cast<POINT*>(&r), 2);
+                POINT origin;
+                SetViewportOrgEx(dc, r.left, r.top, &origin);
+                RECT box = {0, 0, r.right - r.left, r.bottom - r.top};
+                FillRect(dc, &box, widget->GetBkBrush());
+                widget->Paint(dc);
+                SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+            }
+        }
         GdiFlush();
         SkinTest::PngFixture png = {width, height, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, false};
         const uint8_t* p = static_cast<const uint8_t*>(bits);

@@ -47,9 +47,9 @@ HWND CreateHost(int width, int height)
         registered = true;
     }
     // One host for every test: destroying a shown top-level window costs Wine seconds. It
-    // stands in the bottom-right corner of the screen, away from the other test programs'
-    // windows, which share the display: taps sent there must reach it.
-    const int x = GetSystemMetrics(SM_CXSCREEN) - width, y = GetSystemMetrics(SM_CYSCREEN) - height;
+    // stands at the top right of the screen, where the other test programs, which share the
+    // display, put no window: taps sent there must reach it, and it must cover none of theirs.
+    const int x = GetSystemMetrics(SM_CXSCREEN) - width, y = 40;
     static HWND host = nullptr;
     if (!host || !IsWindow(host))
         host = CreateWindowExW(WS_EX_TOPMOST, L"LogTestHost", L"log", WS_POPUP | WS_VISIBLE, x, y, width, height,

@@ -516,15 +516,12 @@ DWORD WINAPI DismissMenu(void* found)
     *static_cast<HWND*>(found) = menu;
     if (!menu)
         return 0;
-    Sleep(700);
-    for (int i = 0; i < 20 && IsWindow(menu); ++i)
+    // Straight to the menu: keys sent to the display could reach another test program.
+    for (int i = 0; i < 40 && IsWindow(menu); ++i)
     {
-        INPUT keys[2] = {};
-        keys[0].type = keys[1].type = INPUT_KEYBOARD;
-        keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
-        keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        SendInput(2, keys, sizeof(INPUT));
         Sleep(100);
+        PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 1);
+        PostMessageW(menu, WM_KEYUP, VK_ESCAPE, 0xC0000001);
     }
     return 0;
 }
