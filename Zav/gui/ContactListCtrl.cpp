@@ -305,10 +305,22 @@ void CContactListCtrl::Refresh(bool updateNow)
 {
     if (!m_bPaintingEnabled || !m_hWnd)
         return;
+    if (!IsGuiThread())
+    {
+        // The scroll bar's calls send to the window: a listener thread that made them would
+        // wait for a GUI thread that may itself wait for a bus call.
+        PostMessageW(m_hWnd, WM_REFRESH, updateNow ? 1 : 0, 0);
+        return;
+    }
     UpdateScrollInfo();
     InvalidateRect(m_hWnd, nullptr, FALSE);
     if (updateNow)
         UpdateWindow(m_hWnd);
+}
+
+bool CContactListCtrl::IsGuiThread() const
+{
+    return m_hWnd && GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId();
 }
 
 void CContactListCtrl::Invalidate()

@@ -143,6 +143,9 @@ public:
 
     enum { WM_CONTACT_ONLINE = WM_USER + 104 };
     enum { TIMER_BLINK = 1, TIMER_SELECTION = 2 };
+    // Posted by other threads: a refresh (wParam 1: paint at once), and a selection change
+    // whose scrolling and timer belong to the GUI thread.
+    enum { WM_REFRESH = WM_APP + 41, WM_SELECTION_CHANGED = WM_APP + 40 };
 
 private:
     CContactListCtrl(const CContactListCtrl&) = delete;
@@ -185,6 +188,9 @@ private:
     void OnContactStatusChanged(unsigned int contactId, const CContactStatusInfo& info);
     void OnContactChanged(unsigned int contactId);
     void Invalidate();
+    bool IsGuiThread() const;
+    // Scrolls the selection's own row into view.
+    void ScrollSelectionIntoView();
 
     // Window.
     LRESULT OnMessage(UINT message, WPARAM wParam, LPARAM lParam);

@@ -10,7 +10,6 @@
 namespace
 {
 const wchar_t kClassName[] = L"Contact List Wnd Class";
-const UINT WM_SELECTION_TIMER = WM_APP + 40;
 
 bool RegisterClassOnce()
 {
@@ -125,10 +124,18 @@ LRESULT CContactListCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_TIMER:
         OnTimer(wParam);
         break;
-    case WM_SELECTION_TIMER:
-        if (m_nSelectionTimer)
-            KillTimer(m_hWnd, m_nSelectionTimer);
-        m_nSelectionTimer = SetTimer(m_hWnd, TIMER_SELECTION, s_nSelectionDelayMs, nullptr);
+    case WM_SELECTION_CHANGED:
+        ScrollSelectionIntoView();
+        if (wParam)
+        {
+            if (m_nSelectionTimer)
+                KillTimer(m_hWnd, m_nSelectionTimer);
+            m_nSelectionTimer = SetTimer(m_hWnd, TIMER_SELECTION, s_nSelectionDelayMs, nullptr);
+        }
+        Invalidate();
+        break;
+    case WM_REFRESH:
+        Refresh(wParam != 0);
         break;
     case WM_KEYDOWN:
         switch (wParam)
@@ -425,7 +432,6 @@ void CContactListCtrl::OnContextMenu(int x, int y)
 void CContactListCtrl::SetSelection(CCLItem* item)
 {
     bool changed;
-    RECT rc = {0, 0, 0, 0};
     {
         CZavLock lock(m_lock);
         changed = m_pSelection != item;
@@ -433,41 +439,45 @@ void CContactListCtrl::SetSelection(CCLItem* item)
             m_pSelection->m_bSelected = 0;
         m_pSelection = item;
         if (item)
-        {
             item->m_bSelected = 1;
-            item->GetRect(rc);
-            rc.bottom = rc.top + item->GetOwnHeight();
-        }
     }
     if (!m_hWnd)
         return;
-    if (item)
+    if (!IsGuiThread())
     {
-        RECT client;
-        GetClient(client);
-        int p = GetScrollPosition();
-        if (rc.bottom > client.bottom + p)
-        {
-            p = rc.bottom - client.bottom;
-            SetScrollPosition(p);
-        }
-        if (rc.top < p)
-            SetScrollPosition(rc.top);
+        // Scrolling and timers belong to the window's thread.
+        PostMessageW(m_hWnd, WM_SELECTION_CHANGED, changed ? 1 : 0, 0);
+        return;
     }
+    ScrollSelectionIntoView();
     if (changed)
     {
-        if (GetWindowThreadProcessId(m_hWnd, nullptr) == GetCurrentThreadId())
-        {
-            if (m_nSelectionTimer)
-                KillTimer(m_hWnd, m_nSelectionTimer);
-            m_nSelectionTimer = SetTimer(m_hWnd, TIMER_SELECTION, s_nSelectionDelayMs, nullptr);
-        }
-        else
-        {
-            // Timers belong to the window's thread.
-            PostMessageW(m_hWnd, WM_SELECTION_TIMER, 0, 0);
-        }
+        if (m_nSelectionTimer)
+            KillTimer(m_hWnd, m_nSelectionTimer);
+        m_nSelectionTimer = SetTimer(m_hWnd, TIMER_SELECTION, s_nSelectionDelayMs, nullptr);
     }
+}
+
+void CContactListCtrl::ScrollSelectionIntoView()
+{
+    RECT rc = {0, 0, 0, 0};
+    {
+        CZavLock lock(m_lock);
+        if (!m_pSelection)
+            return;
+        m_pSelection->GetRect(rc);
+        rc.bottom = rc.top + m_pSelection->GetOwnHeight();
+    }
+    RECT client;
+    GetClient(client);
+    int p = GetScrollPosition();
+    if (rc.bottom > client.bottom + p)
+    {
+        p = rc.bottom - client.bottom;
+        SetScrollPosition(p);
+    }
+    if (rc.top < p)
+        SetScrollPosition(rc.top);
 }
 
 void CContactListCtrl::UpdateScrollInfo()
