@@ -9,6 +9,8 @@
 #include "SkinIcons.h"
 #include "HIDPI.h"
 #include <wchar.h>
+#include <wctype.h>
+#include <typeinfo>
 
 namespace
 {
@@ -83,6 +85,30 @@ CZavString Number(int value)
     wchar_t text[16];
     swprintf(text, 16, L"%d", value);
     return CZavString(text);
+}
+
+wchar_t FoldCase(unsigned short ch)
+{
+    if (ch < 128)
+        return static_cast<wchar_t>(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch);
+    return static_cast<wchar_t>(towlower(static_cast<wint_t>(ch)));
+}
+
+// The case-insensitive order of two names (as _wcsicmp, letters beyond ASCII folded too),
+// without copying them: sorting compares names many times per insert.
+int CompareNames(const CZavString& a, const CZavString& b)
+{
+    int la = a.GetLength(), lb = b.GetLength();
+    const unsigned short* pa = a.Data();
+    const unsigned short* pb = b.Data();
+    int n = la < lb ? la : lb;
+    for (int i = 0; i < n; ++i)
+    {
+        wchar_t x = FoldCase(pa[i]), y = FoldCase(pb[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return la < lb ? -1 : (la > lb ? 1 : 0);
 }
 
 bool IsContactOnline(CCLItem* item)
@@ -685,9 +711,10 @@ void CCLContactItem::GetRect(RECT& rc)
 
 int CCLContactItem::Compare(CCLItem* otherItem)
 {
-    CCLContactItem* other = dynamic_cast<CCLContactItem*>(otherItem);
-    if (!other)
+    // Exact type, cheaper than a cast: contacts are compared with every sibling on insert.
+    if (!otherItem || typeid(*otherItem) != typeid(CCLContactItem))
         return -1;
+    CCLContactItem* other = static_cast<CCLContactItem*>(otherItem);
     if (m_bUnread && !other->m_bUnread)
         return -1;
     if (!m_bUnread && other->m_bUnread)
@@ -696,8 +723,7 @@ int CCLContactItem::Compare(CCLItem* otherItem)
         return 1;
     if (m_status.m_nStatus > 1 && other->m_status.m_nStatus == 0)
         return -1;
-    CZavString a(m_sName), b(other->m_sName);
-    int c = _wcsicmp(a.c_str(), b.c_str());
+    int c = CompareNames(m_sName, other->m_sName);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

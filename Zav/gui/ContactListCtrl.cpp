@@ -89,7 +89,7 @@ CContactListCtrl::CContactListCtrl(MCLCtrlObserver* observer, Services::CService
       m_bPaintingEnabled(1), m_nMode(1), m_bOnlyOnline(0), m_pSimpleRoot(nullptr), m_pGroupRoot(nullptr),
       m_pSelection(nullptr), m_nColumns(2), m_nRememberedColumn(0), m_hWnd(nullptr), m_bBlinkPhase(1),
       m_nTickTimer(0), m_nSelectionTimer(0), m_nDownX(0), m_nLastY(0), m_nDownY(0), m_bPenDown(0),
-      m_bMenuShown(0)
+      m_bMenuShown(0), m_nRefreshPosted(0)
 {
     g_pCurrent = this;
     for (unsigned int& s : m_subscriptions)
@@ -309,7 +309,9 @@ void CContactListCtrl::Refresh(bool updateNow)
     {
         // The scroll bar's calls send to the window: a listener thread that made them would
         // wait for a GUI thread that may itself wait for a bus call.
-        PostMessageW(m_hWnd, WM_REFRESH, updateNow ? 1 : 0, 0);
+        // One pending refresh covers every change before it runs.
+        if (InterlockedExchange(&m_nRefreshPosted, 1) == 0)
+            PostMessageW(m_hWnd, WM_REFRESH, updateNow ? 1 : 0, 0);
         return;
     }
     UpdateScrollInfo();
@@ -780,7 +782,7 @@ void CContactListCtrl::OnContactAdded(unsigned int contactId, unsigned int group
         else
             group->m_bVisible = 1;
         group->InsertSorted(inGroup);
-        if (!FindContactInCategoriesLocked(contactId, nullptr))
+        // The twins are made together: no twin in the group tree means none in the simple one.
         {
             CCLContactItem* inSimple =
                 new CCLContactItem(contactId, accountId, name, account->m_nColumns, status, groupId);

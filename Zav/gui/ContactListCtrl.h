@@ -237,5 +237,6 @@ private:
     unsigned char m_bPenDown;
     unsigned char m_bMenuShown;
     MenuTarget m_menuTarget; // GUI thread
+    long m_nRefreshPosted;   // a WM_REFRESH waits in the queue
 };
 

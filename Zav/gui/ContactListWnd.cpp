@@ -135,6 +135,7 @@ LRESULT CContactListCtrl::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         Invalidate();
         break;
     case WM_REFRESH:
+        InterlockedExchange(&m_nRefreshPosted, 0);
         Refresh(wParam != 0);
         break;
     case WM_KEYDOWN:
