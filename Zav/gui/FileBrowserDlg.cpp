@@ -110,7 +110,7 @@ void CFileBrowserDlg::OnInitDialog()
 {
     CZavWMUI_BigDlg::OnInitDialog();
 
-    // Filters: each part ended by ";".
+    // Filters: each pattern ended by ";".
     HWND filters = GetDlgItem(IDC_FB_FILTER);
     std::wstring list = m_szFilters;
     size_t start = 0;
@@ -121,8 +121,8 @@ void CFileBrowserDlg::OnInitDialog()
             end = list.size();
         if (end > start)
         {
-            std::wstring part = list.substr(start, end - start);
-            SendMessageW(filters, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(part.c_str()));
+            std::wstring pattern = list.substr(start, end - start);
+            SendMessageW(filters, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(pattern.c_str()));
         }
         start = end + 1;
     }

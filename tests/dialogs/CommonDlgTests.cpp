@@ -148,7 +148,43 @@ TEST(ColorDlg, EditAndTrackbarFollowEachOther)
     }
 }
 
-TEST(PaletteDlg, CellsGiveTheSpecifiedColours)
+TEST(ColorDlg, PaletteChoiceSetsEveryControl)
+{
+    g_nPaletteIndex = 4;
+    CColorDlg dlg(RGB(10, 20, 30));
+    std::wstring red, green, blue;
+    int redTrack = -1, dialogsWithPalette = 0;
+    RunWithScript([&]() { dlg.DoModal(nullptr); },
+                  [&]() {
+                      HWND hwnd = WaitForWindow(MainThread(), kDialogClass);
+                      if (!hwnd)
+                          return;
+                      Click(ItemCentre(hwnd, IDC_COLOR_PALETTE));
+                      WaitFor([&]() { return CountWindows(MainThread(), kDialogClass) == 2; });
+                      dialogsWithPalette = CountWindows(MainThread(), kDialogClass);
+                      Sleep(150);
+                      // The grid has the focus: Right moves from cell 4 to cell 5, pure red.
+                      Key(VK_RIGHT);
+                      WaitFor([&]() { return g_nPaletteIndex == 5; });
+                      // The palette's soft-key bar lies over the colour dialog's.
+                      ClickSoftKey(dlg.Menu(), 0);
+                      WaitFor([&]() { return CountWindows(MainThread(), kDialogClass) == 1; });
+                      Sleep(100);
+                      red = ItemText(hwnd, IDC_COLOR_RED_EDIT);
+                      green = ItemText(hwnd, IDC_COLOR_GREEN_EDIT);
+                      blue = ItemText(hwnd, IDC_COLOR_BLUE_EDIT);
+                      redTrack = static_cast<int>(SendDlgItemMessageW(hwnd, IDC_COLOR_RED_TRACK, TBM_GETPOS, 0, 0));
+                      ClickSoftKey(dlg.Menu(), 1);
+                  });
+    EXPECT_EQ(2, dialogsWithPalette);
+    EXPECT_EQ(5, g_nPaletteIndex);
+    EXPECT_EQ(L"255", red);
+    EXPECT_EQ(L"0", green);
+    EXPECT_EQ(L"0", blue);
+    EXPECT_EQ(255, redTrack);
+}
+
+TEST(PaletteDlg, CellsGiveTheirColoursInGridOrder)
 {
     struct TCase
     {
