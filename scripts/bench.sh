@@ -11,7 +11,8 @@ wineserver -p </dev/null >/dev/null 2>&1
 wine cmd /c exit </dev/null >/dev/null 2>&1 || true
 [ -f "$here/tests/services.sh" ] && { source "$here/tests/services.sh"; ZAV_BENCH=1 zav_start_services; trap 'zav_stop_services; wineserver -k 2>/dev/null || true' EXIT; }
 cd "$build/bin"
-for exe in Bench*.exe; do
+for exe in Bench*.exe */Bench*.exe; do
+  [ -f "$exe" ] || continue
   echo "== $exe"
   wine "./$exe" </dev/null || echo "($exe failed)"
 done

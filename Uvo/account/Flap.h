@@ -25,6 +25,8 @@ public:
 
     uint8_t GetChannel() const { return m_channel; }
     uint16_t GetSequence() const { return m_sequence; }
+    // The sender numbers the frame at the moment it leaves.
+    void SetSequence(uint16_t sequence) { m_sequence = sequence; }
     uint16_t GetPayloadLength() const { return m_payloadLength; }
 
 protected:

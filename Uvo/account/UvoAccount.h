@@ -1,7 +1,45 @@
-// CUvoAccount: the Uvo account, as far as the packet layer needs it.
+// CUvoAccount: one Uvo account, driven by the bus through CAccountBase.
 #pragma once
 #include <stdint.h>
 #include "ZavString.h"
+#include "ZavArray.h"
+#include "ZavSync.h"
+#include "TreeMap.h"
+#include "AccountBase.h"
+#include "AuthPackets.h"
+#include "ContactRecord.h"
+#include "UvoSearchRequest.h"
+#include "Capabilities.h"
+#include "XStatus.h"
+#include "UvoTexts.h"
+#include "SsiPackets.h"
+
+namespace Services
+{
+class CNetConnection;
+class CNetworkManager;
+class CContactListData;
+class CProtocolsManager;
+}
+class CFlapPacket;
+class CSnacPacket;
+
+// A server-list request waiting for its acknowledgement, by request id.
+struct CSsiPendingEdit
+{
+    enum { kAdd = 1, kModify = 2, kDelete = 3, kMoveRemove = 4, kMoveAdd = 5 };
+    uint32_t requestId;
+    uint8_t operation;
+    CSsiItem item; // as sent; for a modify, the new state
+    static int Compare(const CSsiPendingEdit& a, const CSsiPendingEdit& b)
+    {
+        return a.requestId < b.requestId ? -1 : (a.requestId > b.requestId ? 1 : 0);
+    }
+};
+typedef CTreeMap<CSsiPendingEdit, CSsiPendingEdit> CSsiPendingEdits;
+
+// Search results cross the bus in this argument.
+typedef CEventArgPayload<CSearchResultInfo> CEventArgSearchResult;
 
 // The part of the account loaded at creation and saved at destruction.
 struct CUvoAccountSettings
@@ -10,6 +48,9 @@ struct CUvoAccountSettings
                             m_showClientIcons(1), m_typingNotification(1)
     {
     }
+
+    void Load(Services::CServicesManager* bus, unsigned int accountId);
+    void Save(Services::CServicesManager* bus, unsigned int accountId) const;
 
     CZavString m_accountName;
     uint8_t m_passwordDigest[16];
@@ -20,11 +61,189 @@ struct CUvoAccountSettings
     uint8_t m_typingNotification;
 };
 
-class CUvoAccount
+// The "Account password" digest is kept protected by the platform; an older plain
+// 16-byte value still reads.
+bool ProtectPasswordDigest(const uint8_t digest[16], CZavArray<uint8_t>& stored);
+bool UnprotectPasswordDigest(const uint8_t* stored, unsigned int size, uint8_t digest[16]);
+
+// Status codes and the OSCAR status word (big-endian on the wire).
+uint16_t StatusToWire(unsigned int status);
+unsigned int WireToStatus(uint16_t word);
+
+class CUvoAccount : public CAccountBase
 {
 public:
+    CUvoAccount(Services::CServicesManager* bus, unsigned int accountId, unsigned int ownerListener);
+    // An account off the bus, as the packet layer's tests use it.
+    CUvoAccount() : CUvoAccount(nullptr, 0, 0) {}
+    ~CUvoAccount() override;
+
     // A copy of the own screen name.
     CZavString GetAccountName() const { return m_settings.m_accountName; }
 
+    CZavString GetProtocolName() override;
+    unsigned int OnCreateBefore() override;
+    unsigned int OnCreateAfter() override;
+    unsigned int OnDestroy() override;
+    unsigned int OnGetAccountName(CZavString* name) override;
+    unsigned int OnSetStatus(unsigned int status) override;
+    unsigned int OnGetStatus() override;
+    unsigned int OnGetStatusInfo(unsigned int status, CStatusInfo* info) override;
+    unsigned int OnGetContactStatusInfo(unsigned int contact, CContactStatusInfo* info) override;
+    unsigned int OnCreateGroup(CZavString name) override;
+    unsigned int OnRenameGroup(unsigned int groupId, CZavString name) override;
+    unsigned int OnDeleteGroup(unsigned int groupId) override;
+    unsigned int OnRenameContact(unsigned int contact, CZavString name) override;
+    unsigned int OnMoveContact(unsigned int contact, unsigned int groupId) override;
+    unsigned int OnDeleteContact(unsigned int contact) override;
+    unsigned int OnSendMessage(CMessageRecord message) override;
+    unsigned int OnLangChange(CZavString language) override;
+    unsigned int OnInitMessageWindowMenu(unsigned int contact, CPopupMenu* menu) override;
+    unsigned int OnSearch(unsigned int mode) override;
+    unsigned int OnGetAccountDetailsDlgInfo(void* pages) override;
+    unsigned int OnGetContactDetailsDlgInfo(unsigned int contact, void* pages) override;
+    unsigned int OnTypingNotification(unsigned int contact, unsigned char typing) override;
+    unsigned int OnConnect(unsigned int connection, unsigned int result) override;
+    unsigned int OnReceive(unsigned int connection, unsigned int bytesWaiting) override;
+    unsigned int OnClose(unsigned int connection, unsigned int reason) override;
+    unsigned int OnError(unsigned int connection, const CZavString& text) override;
+    unsigned int OnOtherEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2) override;
+
+    // Connection state.
+    int ChangeStatus(unsigned int status);
+    unsigned int GoOffline();
+    // Numbers the packet with the next FLAP sequence and sends it, as one step.
+    void SendPacket(CFlapPacket& packet);
+    uint32_t NextFlapSequence();
+    void StartReconnection();
+    void CompleteLogin();
+
+    // Status information.
+    void GetStatusInfo(unsigned int status, CStatusInfo& info);
+    void GetContactStatusInfo(unsigned int contact, CContactStatusInfo& info);
+    void PostWarning(const CZavString& text);
+    void PostAccountChanged();
+    void PostStatusChanged(unsigned int status);
+
+    // Presence and messages.
+    void DeliverMessage(const CZavString& screenName, unsigned int kind, unsigned int image, const CZavString& text,
+                        const CZavString& text2);
+    void ApplyXStatus(unsigned int index);
+    // Asks the server for the details of a contact (0: the account itself) and notes the
+    // request, so the replies are written to the right place.
+    void RequestDetails(unsigned int contact);
+    void RequestXStatus(CContactRecord& record);
+    bool CanSeeOwnPresence(const CContactRecord* record);
+
+    // The server contact list.
+    CContactRecord* FindContactByHandle(unsigned int handle);
+    CContactRecord* FindBuddy(const CZavString& screenName);
+    CContactRecord* FindPrivacyItem();
+    void GetListMembership(const CContactRecord& record, uint8_t& visible, uint8_t& invisible, uint8_t& ignore);
+    bool IsItemIdUsed(uint16_t id);
+    uint16_t GetFreeItemId();
+    unsigned int CreateClContact(unsigned int groupId, const CZavString& screenName, const CZavString& alias);
+    unsigned int CreateClGroup(const CZavString& name);
+    void RequestServerList();
+    void OnSsiSnac(const CSnacPacket& header, const uint8_t* frame, int size);
+    void SyncWithContactList();
+    void SetPrivacyStatus(uint8_t mode, uint8_t force);
+    void LoadContactListCache();
+    void SaveContactListCache();
+    void RefreshStatusButtons();
+    // Server-list edits: sent now, applied when the server acknowledges them.
+    void RenameContactOnServer(unsigned int contact, const CZavString& alias);
+    void MoveContactOnServer(unsigned int contact, unsigned int groupId);
+    void DeleteContactOnServer(unsigned int contact);
+
+    // Keys read on each use.
+    CZavString GetServerName();
+    void SetServerName(const CZavString& name);
+    uint16_t GetServerPort();
+    void SetServerPort(uint16_t port);
+    uint8_t GetMoveServers();
+    void SetMoveServers(uint8_t value);
+    uint8_t GetLastServerIndex();
+    void SetLastServerIndex(uint8_t value);
+    uint8_t GetKeepAlive();
+    void SetKeepAlive(uint8_t value);
+    uint8_t GetLoadCl();
+    void SetLoadCl(uint8_t value);
+    uint8_t GetXStatus();
+    void SetXStatus(uint8_t value);
+    uint8_t GetAutoSwitchPrivacyStatus();
+    void SetAutoSwitchPrivacyStatus(uint8_t value);
+
+    // Limits that tests may shorten.
+    static unsigned int s_nReconnectDelayMs;
+    static unsigned int s_nKeepAliveMs;
+    // Records kept for senders outside the list before the oldest are dropped.
+    static int s_nMaxNotInListRecords;
+
     CUvoAccountSettings m_settings;
+    unsigned int m_nStatus;
+    unsigned int m_nRequestedStatus;
+    Services::CNetConnection* m_pConnection;
+    uint8_t* m_pReceiveBuffer;
+    uint32_t m_nReceiveLength;
+    uint32_t m_nFlapSequence;
+    CLoginReplyPacket m_loginReply;
+    uint8_t m_nPrivacyMode;
+    CZavArray<CContactRecord> m_contacts;
+    uint32_t m_nRosterStamp;
+    CSsiPendingEdits m_pendingEdits;
+    CIdMap m_pendingMeta;
+    CXStatusTable m_xStatuses;
+    unsigned int m_nXStatusIndex;
+    CCapabilityTable m_capabilities;
+    CZavArray<CZavString> m_loginServers;
+    uint8_t m_bGotOnline;
+    uint8_t m_bLoginCompleted;
+    CZavThread* m_pKeepAliveThread;
+    CZavEvent* m_pKeepAliveStop;
+    CZavThread* m_pReconnectThread;
+    CZavEvent* m_pReconnectStop;
+    unsigned int m_nStatusToRestore;
+    CUvoSearchRequest m_searchRequest;
+
+private:
+    // Frame handlers.
+    void OnHello(const uint8_t* frame, int size);
+    void OnSnac(const uint8_t* frame, int size);
+    void OnServerClose(const uint8_t* frame, int size);
+    void OnServiceSnac(const CSnacPacket& header, const uint8_t* frame, int size);
+    void OnLocationSnac(const CSnacPacket& header, const uint8_t* frame, int size);
+    void OnBuddySnac(const CSnacPacket& header, const uint8_t* frame, int size);
+    void OnMessageSnac(const CSnacPacket& header, const uint8_t* frame, int size);
+    void OnMetaSnac(const CSnacPacket& header, const uint8_t* frame, int size);
+    void ReseedSequence();
+    void ConnectToBos();
+    void OnOwnInfo(const uint8_t* frame, int size);
+    void DeleteOfflineMessages();
+    void WriteDetails(unsigned int contact, const uint8_t* frame, int size);
+    void CapNotInListRecords();
+    void SendEdit(uint16_t subtype, uint8_t operation, const CSsiItem& item, uint32_t requestId);
+    void OnEditAcknowledged(const CSnacPacket& header, const uint8_t* frame, int size);
+    void ApplyEdit(const CSsiPendingEdit& edit);
+    bool IsCurrentConnection(unsigned int connection) const;
+    void StopThread(CZavThread*& thread, CZavEvent*& stop, unsigned int exitCode);
+    void SetContactStatus(CContactRecord& record, unsigned int status);
+    static unsigned int KeepAliveProc(void* self);
+    static unsigned int ReconnectProc(void* self);
+
+    Services::CNetworkManager* Net();
+    Services::CContactListData* ContactList();
+    Services::CProtocolsManager* Protocols();
+
+    CZavCriticalSection m_sendLock; // one frame numbered and handed over at a time; taken alone
 };
+
+// The live Uvo account with that account id, or null.
+CUvoAccount* FindAccountById(unsigned int accountId);
+
+// The module-wide status list and image ids.
+CZavArray<CStatusInfo>& UvoStatusList();
+CZavCriticalSection& UvoStatusListLock(); // guards the status list
+CZavArray<unsigned int>& UvoImageIds();
+// The image id at a position of the icon table (beyond the list: its last id).
+unsigned int UvoImage(unsigned int position);

@@ -2,6 +2,7 @@
 #pragma once
 #include <stdint.h>
 #include "ZavString.h"
+#include "ZavArray.h"
 
 struct CUvoSearchRequest
 {
@@ -38,4 +39,20 @@ struct CUvoSearchRequest
     uint16_t m_pastBackgroundCode;
     uint16_t m_interestCode;
     CZavString m_keywords;
+};
+
+// One search result as it crosses the bus to the search dialog.
+class CSearchResultInfo
+{
+public:
+    CSearchResultInfo() : m_nContact(0), m_images(1), m_nGender(0), m_nAge(0) {}
+    unsigned int m_nContact; // the not-in-list contact made for the result
+    CZavArray<unsigned int> m_images;
+    CZavString m_sUin;
+    CZavString m_sNick;
+    CZavString m_sFirstName;
+    CZavString m_sLastName;
+    CZavString m_sEmail;
+    uint8_t m_nGender;
+    uint16_t m_nAge;
 };

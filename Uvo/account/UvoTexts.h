@@ -10,3 +10,10 @@ typedef bool (*UvoTextSource)(unsigned int id, CZavString& text);
 CZavString GetUvoText(unsigned int id);
 // Installs the source; null goes back to the built-in texts.
 void SetUvoTextSource(UvoTextSource source);
+
+// The built-in English text of id 0..158; false outside.
+bool GetBuiltInText(int id, CZavString& text);
+
+// The plug-in's icon files in the order their image ids are kept.
+const unsigned int kUvoIconCount = 76;
+const wchar_t* GetUvoIconFile(unsigned int position);

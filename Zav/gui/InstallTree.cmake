@@ -1,5 +1,6 @@
 # Lays out the program's folder as the device has it (run with -P):
-# TOP and LANGS ("|"-separated files), BIN (the runtime DLLs), DATA (the generated
+# TOP and LANGS ("|"-separated files), PROTOS ("|"-separated name=module=data folder),
+# BIN (the runtime DLLs), DATA (the generated
 # packs), TREE (the folder).
 foreach(dir Skins Alerts Smilies Langs Protos History)
   file(MAKE_DIRECTORY ${TREE}/${dir})
@@ -15,3 +16,18 @@ foreach(f ${LANGS})
 endforeach()
 file(COPY "${DATA}/Skins/Zav PDA skin" DESTINATION ${TREE}/Skins)
 file(COPY "${DATA}/Alerts/Zav PDA alerts" DESTINATION ${TREE}/Alerts)
+if(EXISTS "${DATA}/Smilies/Zav PDA smilies")
+  file(COPY "${DATA}/Smilies/Zav PDA smilies" DESTINATION ${TREE}/Smilies)
+endif()
+string(REPLACE "|" ";" PROTOS "${PROTOS}")
+foreach(entry ${PROTOS})
+  string(REPLACE "=" ";" parts "${entry}")
+  list(GET parts 0 name)
+  list(GET parts 1 module)
+  list(GET parts 2 data)
+  file(MAKE_DIRECTORY ${TREE}/Protos/${name})
+  file(COPY ${module} DESTINATION ${TREE}/Protos/${name})
+  if(data AND EXISTS ${data})
+    file(COPY ${data}/ DESTINATION ${TREE}/Protos/${name})
+  endif()
+endforeach()
