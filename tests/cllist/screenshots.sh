@@ -14,8 +14,8 @@ export WINEDEBUG=-all
 scenes="cl-groups cl-groups2 cl-simple cl-simple2 cl-menu"
 
 prefix=$out/wineprefix-cllist
-rm -rf "$prefix"
-cp -a "$WINEPREFIX" "$prefix"
+source "$(dirname "${BASH_SOURCE[0]}")/../common/copy-prefix.sh"
+zav_copy_prefix "$WINEPREFIX" "$prefix"
 export WINEPREFIX=$prefix
 for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
   [ -f "/usr/share/wine/fonts/$font" ] && cp -u "/usr/share/wine/fonts/$font" "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true
