@@ -28,3 +28,8 @@ BOOL EventModify(HANDLE event, DWORD function)
     default: SetLastError(ERROR_INVALID_PARAMETER); return FALSE;
     }
 }
+
+void SystemIdleTimerReset()
+{
+    SetThreadExecutionState(ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED);
+}

@@ -11,3 +11,7 @@
 FARPROC GetProcAddressW(HMODULE module, const wchar_t* name);
 // CE's one call behind SetEvent, ResetEvent and PulseEvent.
 BOOL EventModify(HANDLE event, DWORD function);
+
+// Keeps the device from suspending for the idle period; on the desktop the thread asks the
+// system to stay awake.
+void SystemIdleTimerReset();

@@ -59,3 +59,8 @@
 #define IDC_FB_LIST 1022
 #define IDC_FB_NAME 1056
 #define IDC_FB_FILTER 1063
+
+// "Group name"
+#define IDD_ZAV_GROUPNAME 107
+#define IDC_GROUPNAME_LABEL 1027
+#define IDC_GROUPNAME_EDIT 1026

@@ -37,6 +37,21 @@ void Record(const CZavString& line)
 }
 
 unsigned int s_nDelayMs = 0;
+// What "Get contact status info" answers, by contact id: status and the one left image.
+struct ContactAnswer
+{
+    unsigned int contactId;
+    unsigned int status;
+    unsigned int image;
+};
+CZavArray<ContactAnswer>& ContactAnswers()
+{
+    static CZavArray<ContactAnswer> s_answers(10);
+    return s_answers;
+}
+// Items the menu requests add: that many without an id (root and group menus), or with
+// ids from 4500 (contact menu); -1: the title and the one item every filled record gets.
+int s_nMenuItems = -1;
 int s_nRefuse = 0;
 int s_nLive = 0;
 
@@ -80,7 +95,7 @@ void FillRecord(const CZavString& name, CEventArg* arg1, CEventArg* arg2)
                                           L"Init message window menu"};
     for (const wchar_t* menuName : menusInArg2)
     {
-        if (name == CZavString(menuName) && arg2)
+        if (name == CZavString(menuName) && arg2 && s_nMenuItems < 0)
         {
             CPopupMenu* menu = AddressIn<CPopupMenu>(arg2);
             menu->m_title = CZavString(L"filled by ") + name;
@@ -273,6 +288,40 @@ public:
             info->m_sText = CZavString(L"status of ") + m_name;
             return 0;
         }
+        if (name == CZavString(L"Get contact status info") && arg1 && arg2)
+        {
+            CContactStatusInfo* info = reinterpret_cast<CContactStatusInfo*>(
+                static_cast<uintptr_t>(static_cast<CEventArgInt*>(arg2)->m_nValue));
+            unsigned int contactId = static_cast<CEventArgInt*>(arg1)->m_nValue;
+            if (s_nDelayMs)
+                Sleep(s_nDelayMs);
+            CZavLock lock(LogLock());
+            for (int i = 0; i < ContactAnswers().GetCount(); ++i)
+            {
+                if (ContactAnswers()[i].contactId != contactId)
+                    continue;
+                info->m_nStatus = ContactAnswers()[i].status;
+                CImageStack stack;
+                stack.Add(ContactAnswers()[i].image);
+                info->m_statusIcons.Add(stack);
+            }
+            return 0;
+        }
+        if ((name == CZavString(L"Init root menu") || name == CZavString(L"Init group menu") ||
+             name == CZavString(L"Init contact menu")) && arg2)
+        {
+            CPopupMenu* menu =
+                reinterpret_cast<CPopupMenu*>(static_cast<uintptr_t>(static_cast<CEventArgInt*>(arg2)->m_nValue));
+            bool contact = name == CZavString(L"Init contact menu");
+            for (int i = 0; i < s_nMenuItems; ++i)
+            {
+                wchar_t text[32];
+                swprintf(text, 32, L"Plug-in %d", i + 1);
+                menu->AddItem(CPopupMenuItem(CPopupMenuItem::KIND_COMMAND, CZavString(text), contact ? 4500 + i : 0,
+                                             nullptr, nullptr, false));
+            }
+            return 0;
+        }
         if (name == CZavString(L"Search") && arg1)
             return 100 + static_cast<CEventArgInt*>(arg1)->m_nValue;
         if (name == CZavString(L"Rename group") && arg1)
@@ -430,6 +479,25 @@ extern "C" void TestProto_SetName(unsigned int accountId, const wchar_t* name)
 extern "C" void TestProto_SetDelay(unsigned int milliseconds)
 {
     s_nDelayMs = milliseconds;
+}
+
+extern "C" void TestProto_SetContactStatus(unsigned int contactId, unsigned int status, unsigned int image)
+{
+    CZavLock lock(LogLock());
+    for (int i = 0; i < ContactAnswers().GetCount(); ++i)
+        if (ContactAnswers()[i].contactId == contactId)
+        {
+            ContactAnswers()[i].status = status;
+            ContactAnswers()[i].image = image;
+            return;
+        }
+    ContactAnswer answer = {contactId, status, image};
+    ContactAnswers().Add(answer);
+}
+
+extern "C" void TestProto_SetMenuItems(int count)
+{
+    s_nMenuItems = count;
 }
 
 extern "C" void TestProto_RefuseCreate(int count)
