@@ -1,5 +1,6 @@
 // The menu model that the program and the plug-ins fill: CPopupMenu, a list of CPopupMenuItem.
-// Showing a menu belongs to the popup window; this is only the model.
+// Showing a menu belongs to the popup window (Zav/gui/PopupMenu.h); this is only the model,
+// which the plug-ins compile too.
 #pragma once
 #include "ZavString.h"
 #include <new>
@@ -16,6 +17,13 @@ struct PopupMenuChoice
     int commandId;
     void* context;
 };
+
+// What a menu returns when nothing was chosen.
+inline PopupMenuChoice PopupMenuNothingChosen()
+{
+    PopupMenuChoice none = {nullptr, -1, nullptr};
+    return none;
+}
 
 class CPopupMenuItem
 {

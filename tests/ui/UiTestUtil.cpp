@@ -5,6 +5,11 @@
 namespace UiTest
 {
 
+#ifndef UITEST_DESKTOP_NAME
+#define UITEST_DESKTOP_NAME L"ZavUiTests"
+#define UITEST_DESKTOP_SIZE L"1024x768"
+#endif
+
 namespace
 {
 // Every window of the tests lives on a desktop of its own: Wine makes it a virtual desktop,
@@ -18,11 +23,11 @@ public:
         if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE,
                             nullptr, &key, nullptr) == ERROR_SUCCESS)
         {
-            const wchar_t size[] = L"1024x768";
-            RegSetValueExW(key, L"ZavUiTests", 0, REG_SZ, reinterpret_cast<const BYTE*>(size), sizeof(size));
+            const wchar_t size[] = UITEST_DESKTOP_SIZE;
+            RegSetValueExW(key, UITEST_DESKTOP_NAME, 0, REG_SZ, reinterpret_cast<const BYTE*>(size), sizeof(size));
             RegCloseKey(key);
         }
-        HDESK desktop = CreateDesktopW(L"ZavUiTests", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+        HDESK desktop = CreateDesktopW(UITEST_DESKTOP_NAME, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
         ASSERT_NE(nullptr, desktop);
         ASSERT_TRUE(SetThreadDesktop(desktop));
     }

@@ -1,0 +1,228 @@
+// Helpers of the dialog tests.
+#include "DlgTestUtil.h"
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+#include "GlobalSettings.h"
+#include "HIDPI.h"
+#include "SkinBackground.h"
+#include "SkinIcons.h"
+
+namespace DlgTest
+{
+
+const wchar_t kDialogClass[] = L"#32770";
+
+namespace
+{
+DWORD s_mainThread = 0;
+
+// The program-wide record, image list and background every dialog draws with.
+class CSkinEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        s_mainThread = GetCurrentThreadId();
+        HDC screen = GetDC(nullptr);
+        g_HIDPI_LogPixelsX = GetDeviceCaps(screen, LOGPIXELSX);
+        g_HIDPI_LogPixelsY = GetDeviceCaps(screen, LOGPIXELSY);
+        ReleaseDC(nullptr, screen);
+        m_settings = new CGlobalSettings;
+        // What loading an empty store gives: wide menus on.
+        m_settings->m_bWideMenus = 1;
+        m_settings->m_interface.m_strSkinName = CZavString(ZAV_DEFAULT_SKIN);
+        SetGlobalSettings(m_settings);
+        m_icons = new CSkinIcons;
+        m_background = new CSkinBackground(*m_icons);
+    }
+    void TearDown() override
+    {
+        delete m_background;
+        delete m_icons;
+        SetGlobalSettings(nullptr);
+        delete m_settings;
+    }
+
+private:
+    CGlobalSettings* m_settings = nullptr;
+    CSkinIcons* m_icons = nullptr;
+    CSkinBackground* m_background = nullptr;
+};
+
+testing::Environment* const s_skin = testing::AddGlobalTestEnvironment(new CSkinEnvironment);
+
+struct TFind
+{
+    const wchar_t* className;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK Collect(HWND hwnd, LPARAM param)
+{
+    TFind* find = reinterpret_cast<TFind*>(param);
+    wchar_t name[64] = {};
+    GetClassNameW(hwnd, name, 64);
+    if (IsWindowVisible(hwnd) && lstrcmpiW(name, find->className) == 0)
+        find->found.push_back(hwnd);
+    return TRUE;
+}
+
+std::vector<HWND> Find(DWORD threadId, const wchar_t* className)
+{
+    TFind find = {className, {}};
+    EnumThreadWindows(threadId, Collect, reinterpret_cast<LPARAM>(&find));
+    return find.found;
+}
+
+void SendKey(WORD vk, bool up)
+{
+    INPUT in = {};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, 0));
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof(in));
+}
+
+void SendMouse(POINT pt, DWORD flags)
+{
+    int cx = GetSystemMetrics(SM_CXSCREEN) - 1, cy = GetSystemMetrics(SM_CYSCREEN) - 1;
+    INPUT in = {};
+    in.type = INPUT_MOUSE;
+    in.mi.dx = (pt.x * 65535 + cx / 2) / cx;
+    in.mi.dy = (pt.y * 65535 + cy / 2) / cy;
+    in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    SendInput(1, &in, sizeof(in));
+}
+} // namespace
+
+DWORD MainThread()
+{
+    return s_mainThread ? s_mainThread : GetCurrentThreadId();
+}
+
+void RunWithScript(const std::function<void()>& modal, const std::function<void()>& script, DWORD timeoutMs)
+{
+    DWORD thread = GetCurrentThreadId();
+    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HDESK desktop = GetThreadDesktop(thread);
+    std::thread worker([&]() {
+        // Windows, input and enumeration belong to the desktop of the tests' thread.
+        SetThreadDesktop(desktop);
+        script();
+        // A loop the script did not end is closed, so a failing test cannot hang.
+        if (WaitForSingleObject(done, timeoutMs) == WAIT_TIMEOUT)
+        {
+            for (HWND hwnd : Find(thread, L"ZAVMENUWNDCLASS"))
+                PostMessageW(hwnd, WM_KEYDOWN, VK_LEFT, 0);
+            for (HWND hwnd : Find(thread, kDialogClass))
+                PostMessageW(hwnd, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    modal();
+    SetEvent(done);
+    worker.join();
+    CloseHandle(done);
+}
+
+HWND WaitForWindow(DWORD threadId, const wchar_t* className, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    for (;;)
+    {
+        std::vector<HWND> found = Find(threadId, className);
+        if (!found.empty())
+            return found.front();
+        if (GetTickCount() - start > timeoutMs)
+            return nullptr;
+        Sleep(10);
+    }
+}
+
+int CountWindows(DWORD threadId, const wchar_t* className)
+{
+    return static_cast<int>(Find(threadId, className).size());
+}
+
+bool WaitGone(DWORD threadId, const wchar_t* className, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    while (!Find(threadId, className).empty())
+    {
+        if (GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(10);
+    }
+    return true;
+}
+
+void Key(WORD vk)
+{
+    SendKey(vk, false);
+    SendKey(vk, true);
+    Sleep(30);
+}
+
+void KeyDown(WORD vk)
+{
+    SendKey(vk, false);
+}
+
+void KeyUp(WORD vk)
+{
+    SendKey(vk, true);
+}
+
+void TypeText(const wchar_t* text)
+{
+    for (; *text; ++text)
+    {
+        SHORT scan = VkKeyScanW(*text);
+        Key(static_cast<WORD>(scan & 0xFF));
+    }
+}
+
+void MouseMoveTo(POINT screen)
+{
+    SendMouse(screen, 0);
+}
+
+void MouseDown(POINT screen)
+{
+    SendMouse(screen, MOUSEEVENTF_LEFTDOWN);
+}
+
+void MouseUp(POINT screen)
+{
+    SendMouse(screen, MOUSEEVENTF_LEFTUP);
+}
+
+void Click(POINT screen)
+{
+    MouseDown(screen);
+    MouseUp(screen);
+    Sleep(30);
+}
+
+POINT ScreenPoint(HWND hwnd, int x, int y)
+{
+    POINT pt = {x, y};
+    ClientToScreen(hwnd, &pt);
+    return pt;
+}
+
+} // namespace DlgTest
+
+#include <commctrl.h>
+
+namespace DlgTest
+{
+void ClickSoftKey(HWND bar, int index)
+{
+    // The bar's two keys share its width, left and right.
+    RECT rc = {};
+    GetClientRect(bar, &rc);
+    Click(ScreenPoint(bar, index == 0 ? rc.right / 4 : rc.right * 3 / 4, rc.bottom / 2));
+}
+} // namespace DlgTest
