@@ -12,6 +12,7 @@
 #include "Capabilities.h"
 #include "XStatus.h"
 #include "UvoTexts.h"
+#include "ServerEdits.h"
 
 namespace Services
 {
@@ -167,7 +168,7 @@ public:
     uint8_t m_nPrivacyMode;
     CZavArray<CContactRecord> m_contacts;
     uint32_t m_nRosterStamp;
-    CIdMap m_pendingEdits;
+    CSsiPendingEdits m_pendingEdits;
     CIdMap m_pendingMeta;
     CXStatusTable m_xStatuses;
     unsigned int m_nXStatusIndex;
@@ -181,6 +182,49 @@ public:
     CZavEvent* m_pReconnectStop;
     unsigned int m_nStatusToRestore;
     CUvoSearchRequest m_searchRequest;
+
+    // ---- Server list edits and authorization (features/ServerEdits.cpp, Authorization.cpp) ----
+    enum
+    {
+        kListRemove = 0x100, // with a list type: the list command removes
+        kAuthAccept = 1,
+        kAuthDecline = 2,
+        kAuthIgnore = 3
+    };
+    unsigned int OnCreateGroup(CZavString name) override;
+    unsigned int OnRenameGroup(unsigned int groupId, CZavString name) override;
+    unsigned int OnDeleteGroup(unsigned int groupId) override;
+    unsigned int OnMoveContact(unsigned int contact, unsigned int groupId) override;
+    unsigned int OnDeleteContact(unsigned int contact) override;
+    void RenameContactOnServer(unsigned int contact, const CZavString& alias);
+    void MoveContactOnServer(unsigned int contact, unsigned int groupId);
+    void DeleteContactOnServer(unsigned int contact);
+    void AddContactOnServer(unsigned int groupId, const CZavString& uin, const CZavString& alias);
+    void AddToServerList(unsigned int contact, uint16_t listType);
+    void RemoveFromServerList(unsigned int contact, uint16_t listType);
+    void OnSsiResult(const CSnacPacket& header, const uint8_t* frame, int size);
+    void SendAuthorizationRequest(unsigned int contact, const CZavString& reason);
+    void AnswerAuthorization(unsigned int contact, unsigned int answer);
+    void OnAuthorizationRequest(const uint8_t* frame, int size);
+    void OnAuthorizationReply(const uint8_t* frame, int size);
+    // The account's own events of these features; false: not one of them.
+    bool OnFeatureEvent(const CZavString& name, CEventArg* arg1, CEventArg* arg2);
+    // Every edit its own request id, never one of the fixed ones.
+    uint32_t NextEditRequestId();
+
+private:
+    bool CanEditServerList(); // online; else the user is told and nothing is sent
+    void SendEdit(uint8_t operation, const CSsiItem& item, uint32_t requestId = 0);
+    void SendEditFrame(bool start);
+    void ApplyEdit(const CSsiPendingEdit& edit);
+    CContactRecord* FindRecordOf(const CSsiItem& item);
+    CContactRecord* FindGroupRecord(uint16_t groupId);
+    void RemoveRecord(const CContactRecord* record);
+    CZavCriticalSection m_editLock; // guards the pending-edit table and the id counter
+    uint32_t m_nEditRequestId = 0x100;
+
+public:
+    // ---- end of server list edits and authorization ----
 
 private:
     // Frame handlers.
@@ -211,6 +255,22 @@ private:
     CZavCriticalSection m_sendLock; // one frame numbered and handed over at a time
     uint32_t m_nOfflineDelivered;   // offline messages handed over since the last delete
 };
+
+// Menu commands of the contact and message-window menus: (CL contact id, the account).
+void OnAddToVisibleListCommand(unsigned int contact, void* context);
+void OnRemoveFromVisibleListCommand(unsigned int contact, void* context);
+void OnAddToInvisibleListCommand(unsigned int contact, void* context);
+void OnRemoveFromInvisibleListCommand(unsigned int contact, void* context);
+void OnAddToIgnoreListCommand(unsigned int contact, void* context);
+void OnRemoveFromIgnoreListCommand(unsigned int contact, void* context);
+void OnRequestAuthorizationCommand(unsigned int contact, void* context);
+void OnAcceptAuthorizationCommand(unsigned int contact, void* context);
+void OnDeclineAuthorizationCommand(unsigned int contact, void* context);
+void OnIgnoreAuthorizationCommand(unsigned int contact, void* context);
+// The reason dialog (window thread); true with the edited reason when confirmed.
+bool RunAuthRequestDialog(CUvoAccount* account, CZavString& reason);
+// Hands a confirmed request to the account's thread.
+void PostAuthorizationRequest(CUvoAccount* account, unsigned int contact, const CZavString& reason);
 
 // The live Uvo account with that account id, or null.
 CUvoAccount* FindAccountById(unsigned int accountId);

@@ -17,11 +17,6 @@ CZavString Key(const wchar_t* name)
     return CZavString(name);
 }
 
-uint32_t RandomId()
-{
-    return (static_cast<uint32_t>(CZavRand::Rand()) << 16) ^ static_cast<uint32_t>(CZavRand::Rand());
-}
-
 CZavString Utf8Text(const CTlv* tlv)
 {
     return tlv ? Wire::Decode(tlv->GetData(), tlv->GetLength(), Wire::kCodePageUtf8) : CZavString();
@@ -106,8 +101,14 @@ void CUvoAccount::RequestServerList()
 
 void CUvoAccount::OnSsiSnac(const CSnacPacket& header, const uint8_t* frame, int size)
 {
-    if (header.GetSubtype() != 0x06)
-        return;
+    switch (header.GetSubtype())
+    {
+    case 0x0E: OnSsiResult(header, frame, size); return;
+    case 0x19: OnAuthorizationRequest(frame, size); return;
+    case 0x1B: OnAuthorizationReply(frame, size); return;
+    case 0x06: break;
+    default: return;
+    }
     CSsiRosterPacket roster;
     if (!roster.Unpack(frame, size))
         return;
@@ -289,7 +290,7 @@ void CUvoAccount::SetPrivacyStatus(uint8_t mode, uint8_t force)
         m_contacts.Add(record);
         if (m_nStatus > 0)
         {
-            CSsiAddItemPacket add(0, RandomId(), CZavString(), 0, record.m_itemId, CContactRecord::kTypePrivacy,
+            CSsiAddItemPacket add(0, NextEditRequestId(), CZavString(), 0, record.m_itemId, CContactRecord::kTypePrivacy,
                                   record.m_itemChain);
             SendPacket(add);
         }
@@ -319,7 +320,7 @@ void CUvoAccount::SetPrivacyStatus(uint8_t mode, uint8_t force)
             item->m_itemChain.Add(CTlv(0x00CB, 4, kMask));
         if ((changed || force) && m_nStatus > 0)
         {
-            CSsiModifyItemPacket modify(0, RandomId(), CZavString(), 0, item->m_itemId, CContactRecord::kTypePrivacy,
+            CSsiModifyItemPacket modify(0, NextEditRequestId(), CZavString(), 0, item->m_itemId, CContactRecord::kTypePrivacy,
                                         item->m_itemChain);
             SendPacket(modify);
         }
@@ -334,33 +335,6 @@ void CUvoAccount::SetPrivacyStatus(uint8_t mode, uint8_t force)
         m_nStatus = m_nRequestedStatus = status;
         PostStatusChanged(status);
     }
-}
-
-unsigned int CUvoAccount::OnRenameContact(unsigned int contact, CZavString name)
-{
-    CContactRecord* record = FindContactByHandle(contact);
-    CContactListData* cl = ContactList();
-    if (cl)
-    {
-        cl->SetItemString(contact, Key(L"CL Alias"), name);
-        cl->NotifyContactChanged(contact);
-    }
-    if (!record || (record->m_groupId == 0 && record->m_itemId == 0))
-        return 0;
-    std::string utf8 = Wire::Encode(name, Wire::kCodePageUtf8, 0xFFFF);
-    CTlv* alias = record->m_itemChain.Find(0x0131);
-    if (alias)
-        alias->Set(0x0131, static_cast<uint16_t>(utf8.size()), reinterpret_cast<const uint8_t*>(utf8.data()));
-    else
-        record->m_itemChain.Add(CTlv(0x0131, static_cast<uint16_t>(utf8.size()),
-                                     reinterpret_cast<const uint8_t*>(utf8.data())));
-    if (m_nStatus > 0)
-    {
-        CSsiModifyItemPacket modify(0, RandomId(), record->m_screenName, record->m_groupId, record->m_itemId,
-                                    record->m_itemType, record->m_itemChain);
-        SendPacket(modify);
-    }
-    return 0;
 }
 
 void CUvoAccount::SaveContactListCache()
