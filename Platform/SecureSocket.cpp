@@ -82,11 +82,27 @@ SecureState* Find(SOCKET s)
     return state;
 }
 
+// Waits until the socket can take more bytes; false on a select failure.
+bool WaitWritable(SOCKET s)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    return select(0, nullptr, &set, nullptr, nullptr) != SOCKET_ERROR;
+}
+
+// A record once begun is sent whole, also on a non-blocking socket.
 bool SendAll(SOCKET s, const char* data, size_t length)
 {
     while (length)
     {
         int n = send(s, data, static_cast<int>(length > 0x10000 ? 0x10000 : length), 0);
+        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
+        {
+            if (!WaitWritable(s))
+                return false;
+            continue;
+        }
         if (n == SOCKET_ERROR)
             return false;
         data += n;
@@ -138,8 +154,11 @@ bool ValidateServer(SecureState& st)
     return accepted;
 }
 
-// The client side of the TLS handshake, blocking on the socket. Bytes the server sent
-// behind its last handshake message stay in st.raw.
+void Decrypt(SecureState& st);
+
+// The client side of the TLS handshake, blocking on the socket. Records the server sent
+// behind its last handshake message are decrypted at once, so they count as waiting
+// input although the socket itself has nothing more to announce.
 bool Handshake(SOCKET s, SecureState& st)
 {
     SCHANNEL_CRED cred;
@@ -207,8 +226,11 @@ bool Handshake(SOCKET s, SecureState& st)
         return false;
     if (!ValidateServer(st))
         return false;
+    EnterCriticalSection(&st.lock);
     st.raw = in;
     st.established = true;
+    Decrypt(st);
+    LeaveCriticalSection(&st.lock);
     return true;
 }
 
@@ -249,8 +271,9 @@ void Decrypt(SecureState& st)
 }
 
 // Reads ciphertext: when block, waits for at least one read; otherwise takes only what
-// is already there. Then decrypts what it can.
-void Pump(SOCKET s, SecureState& st, bool block)
+// is already there. Then decrypts what it can. False when a blocking read found a
+// non-blocking socket empty.
+bool Pump(SOCKET s, SecureState& st, bool block)
 {
     for (;;)
     {
@@ -258,7 +281,7 @@ void Pump(SOCKET s, SecureState& st, bool block)
         bool done = st.peerClosed || st.error;
         LeaveCriticalSection(&st.lock);
         if (done)
-            return;
+            return true;
         if (!block)
         {
             u_long waiting = 0;
@@ -267,7 +290,7 @@ void Pump(SOCKET s, SecureState& st, bool block)
                 EnterCriticalSection(&st.lock);
                 st.error = WSAGetLastError();
                 LeaveCriticalSection(&st.lock);
-                return;
+                return true;
             }
             if (!waiting)
             {
@@ -277,11 +300,13 @@ void Pump(SOCKET s, SecureState& st, bool block)
                 FD_SET(s, &set);
                 timeval zero = {0, 0};
                 if (select(0, &set, nullptr, nullptr, &zero) != 1)
-                    return;
+                    return true;
             }
         }
         char buffer[16384];
         int n = recv(s, buffer, sizeof(buffer), 0);
+        if (n == SOCKET_ERROR && WSAGetLastError() == WSAEWOULDBLOCK)
+            return !block;
         EnterCriticalSection(&st.lock);
         if (n > 0)
         {
@@ -297,10 +322,10 @@ void Pump(SOCKET s, SecureState& st, bool block)
         {
             u_long more = 0;
             if (ioctlsocket(s, FIONREAD, &more) != 0 || !more)
-                return;
+                return true;
         }
         else
-            return;
+            return true;
     }
 }
 
@@ -479,7 +504,11 @@ int SslRecv(SOCKET s, char* buffer, int length, int flags)
         return SOCKET_ERROR;
     }
     while (!HasInput(*st))
-        Pump(s, *st, true);
+        if (!Pump(s, *st, true))
+        {
+            WSASetLastError(WSAEWOULDBLOCK);
+            return SOCKET_ERROR;
+        }
     EnterCriticalSection(&st->lock);
     int result;
     if (!st->plain.empty())
@@ -583,6 +612,12 @@ int SslSelect(int count, fd_set* readable, fd_set* writable, fd_set* failed, con
         if (limit != INFINITE && GetTickCount() - start >= limit)
             return 0;
     }
+}
+
+bool SslInputPending(SOCKET s)
+{
+    SecureState* st = Find(s);
+    return st && st->established && HasInput(*st);
 }
 
 int SslCloseSocket(SOCKET s)

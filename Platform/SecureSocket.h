@@ -6,6 +6,8 @@
 // plain Winsock call. On a secure socket, byte counts (send, recv, FIONREAD) are in
 // plaintext terms, and select reports a socket readable only when plaintext is waiting
 // or the peer has closed: a partly received record is never taken for a closed peer.
+// A non-blocking secure socket answers recv with WSAEWOULDBLOCK while no plaintext is
+// there, and finishes every record it has begun to send.
 #pragma once
 #include <winsock2.h>
 #include <windows.h>
@@ -69,6 +71,10 @@ int SslRecv(SOCKET s, char* buffer, int length, int flags);
 int SslIoctlSocket(SOCKET s, long command, u_long* value);
 int SslSelect(int count, fd_set* readable, fd_set* writable, fd_set* failed, const timeval* timeout);
 int SslCloseSocket(SOCKET s);
+// True when a secure socket holds input that the socket itself will not announce again:
+// decrypted bytes not yet read, or the peer's end or a failure already taken from it.
+// Always false for a plain socket.
+bool SslInputPending(SOCKET s);
 
 // The protocol number most recently set on any socket (0 before any); for checks.
 DWORD SslLastProtocol();

@@ -11,6 +11,21 @@ namespace
 const unsigned short s_emptyText[1] = {0};
 const char s_base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+// Each byte's value in the alphabet, -1 for bytes outside it; '=' counts as 0. A constant,
+// so first decodes on two threads never see a table half built.
+#define ZAV_B64_X -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1
+const signed char s_base64Values[256] = {
+    ZAV_B64_X, ZAV_B64_X,
+    -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, 62, -1, -1, -1, 63,
+    52, 53, 54, 55, 56, 57, 58, 59, 60, 61, -1, -1, -1, 0, -1, -1,
+    -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
+    15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, -1, -1, -1, -1, -1,
+    -1, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40,
+    41, 42, 43, 44, 45, 46, 47, 48, 49, 50, 51, -1, -1, -1, -1, -1,
+    ZAV_B64_X, ZAV_B64_X, ZAV_B64_X, ZAV_B64_X, ZAV_B64_X, ZAV_B64_X, ZAV_B64_X, ZAV_B64_X,
+};
+#undef ZAV_B64_X
+
 int UnitLength(const unsigned short* text)
 {
     int n = 0;
@@ -185,6 +200,8 @@ const wchar_t* CZavString::c_str()
     return reinterpret_cast<const wchar_t*>(static_cast<unsigned short*>(*this));
 }
 
+// Code units over both lengths, so texts that differ only after an embedded zero unit
+// stay apart (as map keys they must never collide); the shorter first on a common prefix.
 int CZavString::Compare(const CZavString& other) const
 {
     int n = m_nLength < other.m_nLength ? m_nLength : other.m_nLength;
@@ -193,8 +210,6 @@ int CZavString::Compare(const CZavString& other) const
         unsigned short a = m_pBuffer[i], b = other.m_pBuffer[i];
         if (a != b)
             return a < b ? -1 : 1;
-        if (a == 0)
-            return 0; // the bounded wide comparison ends at a common zero
     }
     if (m_nLength == other.m_nLength)
         return 0;
@@ -267,16 +282,28 @@ int CZavString::Find(int start, const CZavString& what) const
 
 void CZavString::Remove(const CZavString& what)
 {
-    int whatLen = what.m_nLength;
-    if (whatLen == 0 || !m_pBuffer)
+    if (!m_pBuffer)
+        return;
+    // Removing the string from itself would move the text under the pattern.
+    if (&what == this)
+    {
+        CZavString copy(what);
+        Remove(copy);
+        return;
+    }
+    // Find matches the pattern's zero-terminated view, so exactly that much goes.
+    int matched = 0;
+    while (matched < what.m_nLength && what.m_pBuffer[matched])
+        ++matched;
+    if (matched == 0)
         return;
     int i = Find(0, what);
     if (i < 0)
         return;
     while (i >= 0)
     {
-        memmove(m_pBuffer + i, m_pBuffer + i + whatLen, (m_nLength - i - whatLen) * sizeof(unsigned short));
-        m_nLength -= whatLen;
+        memmove(m_pBuffer + i, m_pBuffer + i + matched, (m_nLength - i - matched) * sizeof(unsigned short));
+        m_nLength -= matched;
         m_pBuffer[m_nLength] = 0;
         i = Find(i, what);
     }
@@ -285,10 +312,11 @@ void CZavString::Remove(const CZavString& what)
         m_pBuffer = block;
 }
 
+// The system's case mapping: the run time's towlower lowers only A-Z in the C locale.
 void CZavString::ToLower()
 {
-    for (int i = 0; i < m_nLength; ++i)
-        m_pBuffer[i] = static_cast<unsigned short>(towlower(m_pBuffer[i]));
+    if (m_nLength > 0)
+        CharLowerBuffW(reinterpret_cast<wchar_t*>(m_pBuffer), static_cast<DWORD>(m_nLength));
 }
 
 unsigned int CZavString::Uint() const
@@ -372,16 +400,7 @@ CZavString CZavString::GetBase64EncodedString(const unsigned char* data, int len
 
 CZavString CZavString::GetBase64DecodedString() const
 {
-    static signed char table[256];
-    static bool tableReady = false;
-    if (!tableReady)
-    {
-        memset(table, -1, sizeof(table));
-        for (int i = 0; i < 64; ++i)
-            table[static_cast<unsigned char>(s_base64Alphabet[i])] = static_cast<signed char>(i);
-        table['='] = 0;
-        tableReady = true;
-    }
+    const signed char* table = s_base64Values;
     int n = m_nLength;
     unsigned char* bytes = static_cast<unsigned char*>(malloc((n + 3) / 4 * 3 + 3));
     if (!bytes)

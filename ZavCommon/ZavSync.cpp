@@ -1,7 +1,6 @@
-// Critical sections, events, threads and the C run time's random numbers.
+// Critical sections, events, threads and the process's random numbers.
 #include <windows.h>
 #include "ZavSync.h"
-#include <stdlib.h>
 
 static_assert(sizeof(CRITICAL_SECTION) <= 32, "critical section storage");
 
@@ -82,10 +81,32 @@ bool CZavThread::WaitTermination(unsigned int milliseconds)
 bool CZavThread::IsCurrent() const { return GetCurrentThreadId() == m_nThreadId; }
 void CZavThread::Sleep(unsigned int milliseconds) { ::Sleep(milliseconds); }
 
+namespace
+{
+// One generator for the whole process: the run time keeps a state per thread, and every
+// thread but the one that seeded it drew the unseeded sequence. The run time's own
+// linear congruence, stepped with an interlocked exchange so any thread may draw.
+volatile LONG s_randState = 0;
+volatile LONG s_randSeeded = 0; // 0 unseeded, 1 being seeded, 2 seeded
+}
+
 int CZavRand::Rand()
 {
-    static LONG s_seeded = 0;
-    if (InterlockedExchange(&s_seeded, 1) == 0)
-        srand(GetTickCount());
-    return rand();
+    if (s_randSeeded != 2)
+    {
+        if (InterlockedCompareExchange(&s_randSeeded, 1, 0) == 0)
+        {
+            InterlockedExchange(&s_randState, static_cast<LONG>(GetTickCount()));
+            InterlockedExchange(&s_randSeeded, 2);
+        }
+        while (s_randSeeded != 2)
+            ::Sleep(0);
+    }
+    for (;;)
+    {
+        LONG before = s_randState;
+        LONG after = static_cast<LONG>(static_cast<unsigned long>(before) * 214013ul + 2531011ul);
+        if (InterlockedCompareExchange(&s_randState, after, before) == before)
+            return static_cast<int>((static_cast<unsigned long>(after) >> 16) & 0x7FFF);
+    }
 }

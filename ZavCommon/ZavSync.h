@@ -91,8 +91,8 @@ private:
     void* m_pParameter;
 };
 
-// The C run time's generator (0..32767), seeded once with the tick count.
-// Not a source for secrets: nonces and cookies come from the platform's CSPRNG.
+// The run time's generator (0..32767), one state for the whole process, seeded once with
+// the tick count and safe to draw from any thread. Not a source for secrets: nonces and cookies come from the platform's CSPRNG.
 class ZAVCOMMON_API CZavRand
 {
 public:

@@ -47,3 +47,9 @@ fi
 if [ $need_src = 1 ]; then
   "$here/scripts/build-libpng.sh" "$build/deps"
 fi
+
+# giflib's decoder for the GIF benchmark only (the tests never need it); without it the
+# benchmark measures against a copy of the frames.
+if [ ! -f "$build/deps/giflib/lib/libgif.a" ]; then
+  "$here/scripts/build-giflib.sh" "$build/deps" || echo "giflib not built: the GIF benchmark compares with memcpy" >&2
+fi

@@ -22,7 +22,10 @@
 #include "ClientDetector.h"
 #include "MUI/ZavWMMUI_Controller.h"
 
+#include "UvoAccountUtil.h"
+
 using namespace Services;
+using namespace UvoAccountUtil;
 
 unsigned int CUvoAccount::s_nReconnectDelayMs = 10000;
 unsigned int CUvoAccount::s_nKeepAliveMs = 120000;
@@ -65,11 +68,6 @@ CZavString XStatusTitleKey(int index)
 bool BuiltInGetter(int id, CZavString& text)
 {
     return GetBuiltInText(id, text);
-}
-
-CZavString Key(const wchar_t* name)
-{
-    return CZavString(name);
 }
 
 // A SNAC whose body is a few fixed bytes.
@@ -121,11 +119,6 @@ private:
     uint8_t m_payload[16];
     int m_length;
 };
-
-uint32_t RandomId()
-{
-    return (static_cast<uint32_t>(CZavRand::Rand()) << 16) ^ static_cast<uint32_t>(CZavRand::Rand());
-}
 
 } // namespace
 
@@ -289,7 +282,7 @@ CUvoAccount::CUvoAccount(CServicesManager* bus, unsigned int accountId, unsigned
       m_pReceiveBuffer(nullptr), m_nReceiveLength(0), m_nFlapSequence(CZavRand::Rand() & 0x7FFF), m_nPrivacyMode(0),
       m_contacts(50), m_nRosterStamp(0), m_nXStatusIndex(0), m_loginServers(8), m_bGotOnline(0),
       m_bLoginCompleted(0), m_pKeepAliveThread(nullptr), m_pKeepAliveStop(nullptr), m_pReconnectThread(nullptr),
-      m_pReconnectStop(nullptr), m_nStatusToRestore(0), m_nOfflineDelivered(0)
+      m_pReconnectStop(nullptr), m_nStatusToRestore(0)
 {
     for (unsigned int i = 0; i < kLoginHostCount; ++i)
         m_loginServers.Add(CZavString(kLoginHosts[i]));
@@ -981,7 +974,6 @@ void CUvoAccount::CompleteLogin()
     SendPacket(idle);
     if (!Net())
         return;
-    m_nOfflineDelivered = 0;
     CMetaRequestPacket offline(0, 0x00010002, 0, m_settings.m_accountName.Uint(),
                                CMetaRequestPacket::kCommandOfflineMessages, 41);
     SendPacket(offline);

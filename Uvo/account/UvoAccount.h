@@ -24,6 +24,7 @@ class CProtocolsManager;
 class CFlapPacket;
 class CSnacPacket;
 
+
 // Search results cross the bus in this argument.
 typedef CEventArgPayload<CSearchResultInfo> CEventArgSearchResult;
 
@@ -108,7 +109,7 @@ public:
 
     // Presence and messages.
     void DeliverMessage(const CZavString& screenName, unsigned int kind, unsigned int image, const CZavString& text,
-                        const CZavString& text2, bool fromOffline = false);
+                        const CZavString& text2);
     void ApplyXStatus(unsigned int index);
     // Asks the server for the details of a contact (0: the account itself) and notes the
     // request, so the replies are written to the right place.
@@ -252,8 +253,7 @@ private:
     Services::CContactListData* ContactList();
     Services::CProtocolsManager* Protocols();
 
-    CZavCriticalSection m_sendLock; // one frame numbered and handed over at a time
-    uint32_t m_nOfflineDelivered;   // offline messages handed over since the last delete
+    CZavCriticalSection m_sendLock; // one frame numbered and handed over at a time; taken alone
 };
 
 // Menu commands of the contact and message-window menus: (CL contact id, the account).

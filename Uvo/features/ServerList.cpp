@@ -6,16 +6,15 @@
 #include "ProtocolsManager.h"
 #include "SsiPackets.h"
 #include "Wire.h"
+#include "UvoTexts.h"
+
+#include "UvoAccountUtil.h"
 
 using namespace Services;
+using namespace UvoAccountUtil;
 
 namespace
 {
-
-CZavString Key(const wchar_t* name)
-{
-    return CZavString(name);
-}
 
 CZavString Utf8Text(const CTlv* tlv)
 {
@@ -46,6 +45,55 @@ protected:
 };
 
 } // namespace
+
+CContactRecord* CUvoAccount::FindContactByHandle(unsigned int handle)
+{
+    for (int i = 0; i < m_contacts.GetCount(); ++i)
+        if (m_contacts[i].m_contactHandle == handle)
+            return &m_contacts[i];
+    return nullptr;
+}
+
+CContactRecord* CUvoAccount::FindBuddy(const CZavString& screenName)
+{
+    // Names arrive lower-cased without spaces; the list may spell them otherwise.
+    CZavString wanted = Wire::NormalizeScreenName(screenName);
+    for (int i = 0; i < m_contacts.GetCount(); ++i)
+        if (m_contacts[i].m_itemType == CContactRecord::kTypeBuddy &&
+            Wire::NormalizeScreenName(m_contacts[i].m_screenName) == wanted)
+            return &m_contacts[i];
+    return nullptr;
+}
+
+CContactRecord* CUvoAccount::FindPrivacyItem()
+{
+    for (int i = 0; i < m_contacts.GetCount(); ++i)
+        if (m_contacts[i].m_itemType == CContactRecord::kTypePrivacy)
+            return &m_contacts[i];
+    return nullptr;
+}
+
+void CUvoAccount::GetListMembership(const CContactRecord& record, uint8_t& visible, uint8_t& invisible,
+                                    uint8_t& ignore)
+{
+    visible = invisible = ignore = 0;
+    CZavString name = Wire::NormalizeScreenName(record.m_screenName);
+    for (int i = 0; i < m_contacts.GetCount(); ++i)
+    {
+        const CContactRecord& r = m_contacts[i];
+        if (r.m_itemType != CContactRecord::kTypeVisible && r.m_itemType != CContactRecord::kTypeInvisible &&
+            r.m_itemType != CContactRecord::kTypeIgnore)
+            continue;
+        if (Wire::NormalizeScreenName(r.m_screenName) != name)
+            continue;
+        if (r.m_itemType == CContactRecord::kTypeVisible)
+            visible = 1;
+        else if (r.m_itemType == CContactRecord::kTypeInvisible)
+            invisible = 1;
+        else
+            ignore = 1;
+    }
+}
 
 bool CUvoAccount::IsItemIdUsed(uint16_t id)
 {

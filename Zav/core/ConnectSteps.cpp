@@ -134,7 +134,9 @@ unsigned int CNetConnection::ConnectToNetwork()
     const CellCore& cm = GetCellCore();
 
     HANDLE ready = cm.ApiReadyEvent ? cm.ApiReadyEvent() : nullptr;
-    DWORD waited = ready ? WaitForSingleObject(ready, g_nNetReadyWaitMs) : WAIT_FAILED;
+    // Close ends the wait too (its result, 1, is not 0 either).
+    HANDLE readyOrStop[2] = {ready, m_hStop};
+    DWORD waited = ready ? WaitForMultipleObjects(2, readyOrStop, FALSE, g_nNetReadyWaitMs) : WAIT_FAILED;
     if (ready)
         CloseHandle(ready);
     if (waited != WAIT_OBJECT_0)
@@ -335,7 +337,7 @@ unsigned int CNetConnection::ConnectToHost(const CZavString& host, unsigned int 
             }
             failure = CZavString();
         }
-        if (SslConnect(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0)
+        if (ConnectInterruptibly(s, a->ai_addr, static_cast<int>(a->ai_addrlen)) == 0)
             connected = true;
         else
         {
@@ -555,6 +557,8 @@ unsigned int CNetConnection::ConnectViaSocks5()
         case 0x01: rest = 4 - 1 + 2; break;
         case 0x03: rest = head[4] + 2; break;
         case 0x04: rest = 16 - 1 + 2; break;
+        // Any other kind: the reply is the plain 10 bytes, whatever the address in it.
+        default: rest = 10 - 5; break;
         }
     }
     if (rest >= 0)

@@ -497,50 +497,57 @@ bool CContactListData::GetItemByte(unsigned int itemId, const CZavString& name, 
     return ReadItemProperty(itemId, name, [out](CProperty* p) { return out && ReadExactValue(p, out); });
 }
 
-void CContactListData::SetItemProperty(unsigned int itemId, const CZavString& name, const void* data, unsigned int size)
+bool CContactListData::SetItemProperty(unsigned int itemId, const CZavString& name, const void* data,
+                                       unsigned int size)
 {
+    // A name that "CL data" could not hold is refused here, not lost at the save.
+    if (!CProperty::IsNameStorable(name))
+    {
+        ZAV_ERROR();
+        return false;
+    }
     try
     {
         CZavLock lock(m_lock);
         CItem* item = FindAnyItem(itemId);
-        if (item)
-            item->m_properties.Set(name, data, size);
+        return item && item->m_properties.Set(name, data, size);
     }
     catch (...)
     {
+        return false;
     }
 }
 
-void CContactListData::SetItemBlob(unsigned int itemId, const CZavString& name, const void* data,
+bool CContactListData::SetItemBlob(unsigned int itemId, const CZavString& name, const void* data,
                                    const unsigned int* size)
 {
-    SetItemProperty(itemId, name, data, size ? *size : 0);
+    return SetItemProperty(itemId, name, data, size ? *size : 0);
 }
 
-void CContactListData::SetItemString(unsigned int itemId, const CZavString& name, const CZavString& value)
+bool CContactListData::SetItemString(unsigned int itemId, const CZavString& name, const CZavString& value)
 {
     CProperty text(name);
     text.SetString(value);
-    SetItemProperty(itemId, name, text.GetData(), text.GetSize());
+    return SetItemProperty(itemId, name, text.GetData(), text.GetSize());
 }
 
-void CContactListData::SetItemDWord(unsigned int itemId, const CZavString& name, const unsigned int* value)
+bool CContactListData::SetItemDWord(unsigned int itemId, const CZavString& name, const unsigned int* value)
 {
     unsigned char b[4];
     PackLittleEndian(*value, b);
-    SetItemProperty(itemId, name, b, 4);
+    return SetItemProperty(itemId, name, b, 4);
 }
 
-void CContactListData::SetItemWord(unsigned int itemId, const CZavString& name, const unsigned short* value)
+bool CContactListData::SetItemWord(unsigned int itemId, const CZavString& name, const unsigned short* value)
 {
     unsigned char b[2];
     PackLittleEndian(*value, b);
-    SetItemProperty(itemId, name, b, 2);
+    return SetItemProperty(itemId, name, b, 2);
 }
 
-void CContactListData::SetItemByte(unsigned int itemId, const CZavString& name, const unsigned char* value)
+bool CContactListData::SetItemByte(unsigned int itemId, const CZavString& name, const unsigned char* value)
 {
-    SetItemProperty(itemId, name, value, 1);
+    return SetItemProperty(itemId, name, value, 1);
 }
 
 bool CContactListData::GetAccountItems(unsigned int accountId, CZavArray<CLItemRef>& out)
@@ -622,7 +629,10 @@ unsigned int CContactListData::OnEvent(const ZAV_GUID& sender, const CZavString&
         else if (name == CZavString(BusName::Deleted))
             OnAccountDeleted(id, false);
         else if (name == CZavString(BusName::AccountChanged))
+        {
             OnAccountDeleted(id, true);
+            LoadAccountList(id); // a list not read yet is read now, when the name comes
+        }
         return 0;
     }
     if (sender != GUID_ContactList || !IntValue(arg1, &id))
@@ -876,19 +886,41 @@ void CContactListData::LoadAccountList(unsigned int accountId)
     CProtocolsManager* manager = static_cast<CProtocolsManager*>(m_pBus->GetService(GUID_ProtocolsManager));
     if (!store || !manager)
         return;
-    // The name is asked for first, so that the list can be matched to it now and at the save.
-    CZavString qualified = manager->GetAccountName(accountId, true);
     {
         CZavLock lock(m_lock);
+        if (!FindAccountSet(accountId))
+            return;
+        NameEntry probe;
+        probe.accountId = accountId;
+        NameEntry* present = m_loadedNames.Find(probe);
+        if (present && present->loaded)
+            return;
+    }
+    // Without its name the saved list cannot be found: it is kept aside, untouched, until
+    // the name comes.
+    CZavString qualified;
+    bool named = manager->QueryAccountName(accountId, qualified);
+    {
+        CZavLock lock(m_lock);
+        if (!FindAccountSet(accountId))
+            return;
         NameEntry entry;
         entry.accountId = accountId;
         entry.name = qualified;
+        entry.loaded = named;
         NameEntry* present = m_loadedNames.Find(entry);
+        if (present && present->loaded)
+            return; // read meanwhile on another way
         if (present)
+        {
             present->name = qualified;
+            present->loaded = named;
+        }
         else
             m_loadedNames.Insert(entry);
     }
+    if (!named)
+        return;
 
     const CZavString key(kClData);
     unsigned int size = 0;
@@ -982,23 +1014,50 @@ void CContactListData::SaveLists()
             ids.Add(e->accountId);
     }
     // The names are asked for before the lock is taken: an account that stalls must not
-    // hold up every other user of the service, and one that does not answer keeps the
-    // name its list was loaded under instead of the bare protocol text.
+    // hold up every other user of the service. One that does not answer keeps the name its
+    // list was read under; a list that was never read is not written at all, so the saved
+    // one stays as it was.
     CZavArray<CZavString> names(10);
+    CZavArray<unsigned char> writable(10);
     for (int i = 0; i < ids.GetCount(); ++i)
     {
-        CZavString name = manager ? manager->GetAccountName(ids[i], true) : CZavString();
-        const int kGuidText = 38;
-        if (name.GetLength() <= kGuidText)
+        CZavString name;
+        bool named = manager && manager->QueryAccountName(ids[i], name);
+        bool loaded = false;
         {
             CZavLock lock(m_lock);
             NameEntry probe;
             probe.accountId = ids[i];
-            NameEntry* loaded = m_loadedNames.Find(probe);
-            if (loaded && loaded->name.GetLength() > kGuidText)
-                name = loaded->name;
+            NameEntry* entry = m_loadedNames.Find(probe);
+            loaded = entry && entry->loaded;
+            if (loaded && !named)
+                name = entry->name;
         }
         names.Add(name);
+        writable.Add(loaded || named ? 1 : 0);
+    }
+    // The saved lists, so that one never read in this run is neither replaced nor dropped.
+    const CZavString key(kClData);
+    CPropertyList old;
+    unsigned int size = 0;
+    if (store->GetSize(GUID_ContactList, key, &size) && size > 0 && size <= kMaxSettingsBlob)
+    {
+        unsigned char* buffer = new (std::nothrow) unsigned char[size];
+        unsigned int got = size;
+        if (buffer && store->GetBlob(GUID_ContactList, key, buffer, &got) && got == size &&
+            IsPropertyListBlob(buffer, size))
+            old.Parse(buffer, size);
+        delete[] buffer;
+    }
+    for (int i = 0; i < ids.GetCount(); ++i)
+    {
+        CZavLock lock(m_lock);
+        NameEntry probe;
+        probe.accountId = ids[i];
+        NameEntry* entry = m_loadedNames.Find(probe);
+        bool loaded = entry && entry->loaded;
+        if (!loaded && writable[i] && old.Find(names[i]))
+            writable[i] = 0;
     }
 
     CPropertyList level1;
@@ -1008,7 +1067,7 @@ void CContactListData::SaveLists()
         for (int i = 0; i < ids.GetCount(); ++i)
         {
             CItemSet* set = FindAccountSet(ids[i]);
-            if (!set)
+            if (!set || !writable[i])
                 continue;
             CPropertyList level2;
             CItemSet::Iterator it(*set);
@@ -1031,19 +1090,10 @@ void CContactListData::SaveLists()
         }
     }
 
-    // The lists of accounts that did not come up in this run (their plug-in missing) go
-    // back unchanged; lists that an account of this run loaded are replaced or dropped.
-    const CZavString key(kClData);
-    unsigned int size = 0;
-    if (store->GetSize(GUID_ContactList, key, &size) && size > 0 && size <= kMaxSettingsBlob)
+    // The lists of accounts that did not come up in this run (their plug-in missing) or whose
+    // list was never read go back unchanged; lists that an account of this run read are
+    // replaced or dropped.
     {
-        unsigned char* buffer = new (std::nothrow) unsigned char[size];
-        CPropertyList old;
-        unsigned int got = size;
-        if (buffer && store->GetBlob(GUID_ContactList, key, buffer, &got) && got == size &&
-            IsPropertyListBlob(buffer, size))
-            old.Parse(buffer, size);
-        delete[] buffer;
         CZavLock lock(m_lock);
         for (int i = 0; i < old.GetCount(); ++i)
         {
@@ -1051,7 +1101,7 @@ void CContactListData::SaveLists()
             bool claimed = level1.Find(name) != nullptr;
             CNameMap::Iterator it(m_loadedNames);
             for (NameEntry* e = it.First(0); e && !claimed; e = it.Next(1))
-                claimed = e->name == name;
+                claimed = e->loaded && e->name == name;
             if (!claimed)
                 level1.Add(old[i]);
         }

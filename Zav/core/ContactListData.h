@@ -89,11 +89,13 @@ public:
     virtual bool GetItemDWord(unsigned int itemId, const CZavString& name, unsigned int* out);
     virtual bool GetItemWord(unsigned int itemId, const CZavString& name, unsigned short* out);
     virtual bool GetItemByte(unsigned int itemId, const CZavString& name, unsigned char* out);
-    virtual void SetItemBlob(unsigned int itemId, const CZavString& name, const void* data, const unsigned int* size);
-    virtual void SetItemString(unsigned int itemId, const CZavString& name, const CZavString& value);
-    virtual void SetItemDWord(unsigned int itemId, const CZavString& name, const unsigned int* value);
-    virtual void SetItemWord(unsigned int itemId, const CZavString& name, const unsigned short* value);
-    virtual void SetItemByte(unsigned int itemId, const CZavString& name, const unsigned char* value);
+    // Setters: false when no item has the id or the name is too long to store (over 255
+    // UTF-8 bytes); nothing is stored then.
+    virtual bool SetItemBlob(unsigned int itemId, const CZavString& name, const void* data, const unsigned int* size);
+    virtual bool SetItemString(unsigned int itemId, const CZavString& name, const CZavString& value);
+    virtual bool SetItemDWord(unsigned int itemId, const CZavString& name, const unsigned int* value);
+    virtual bool SetItemWord(unsigned int itemId, const CZavString& name, const unsigned short* value);
+    virtual bool SetItemByte(unsigned int itemId, const CZavString& name, const unsigned char* value);
     virtual bool GetAccountItems(unsigned int accountId, CZavArray<CLItemRef>& out);
     virtual bool GetReceiveFromNotInList();
 
@@ -132,11 +134,13 @@ private:
             return a.itemId < b.itemId ? -1 : (a.itemId > b.itemId ? 1 : 0);
         }
     };
-    // The qualified name under which an account's list was looked for at load.
+    // An account's qualified name and whether its saved list was read under it. A list that
+    // was not read (the name did not come in time) stays in "CL data" as it was.
     struct NameEntry
     {
         unsigned int accountId;
         CZavString name;
+        bool loaded;
         static int Compare(const NameEntry& a, const NameEntry& b)
         {
             return a.accountId < b.accountId ? -1 : (a.accountId > b.accountId ? 1 : 0);
@@ -159,6 +163,8 @@ private:
     void RemoveContact(unsigned int contactId);
     void RemoveGroup(unsigned int groupId);
     unsigned int MoveContactNow(unsigned int contactId, unsigned int groupId);
+    // Reads the account's saved list once its name is known; asks for the name again when
+    // it did not come before.
     void LoadAccountList(unsigned int accountId);
     void SaveLists();
 
@@ -168,7 +174,7 @@ private:
     CItem* FindAnyItem(unsigned int itemId);
     CItemSet* FindAccountSet(unsigned int accountId);
     static CItem* FindInSet(CItemSet& set, unsigned int itemId);
-    void SetItemProperty(unsigned int itemId, const CZavString& name, const void* data, unsigned int size);
+    bool SetItemProperty(unsigned int itemId, const CZavString& name, const void* data, unsigned int size);
     // Under the lock: read(the item's property, or null); false on a throw.
     template <class Fn>
     bool ReadItemProperty(unsigned int itemId, const CZavString& name, Fn read);

@@ -67,6 +67,25 @@ private:
 
 const unsigned int kCloseWaitMs = 600;
 
+// Blocks until a non-blocking socket can be read (or written); false when select fails.
+// The worker's readiness wait keeps the connection's socket non-blocking, while the
+// owner's Send and Receive keep the blocking calls' answers.
+bool WaitForSocket(SOCKET s, bool write)
+{
+    fd_set set;
+    FD_ZERO(&set);
+    FD_SET(s, &set);
+    return select(0, write ? nullptr : &set, write ? &set : nullptr, nullptr, nullptr) != SOCKET_ERROR;
+}
+
+// Back to a blocking socket once no readiness event is tied to it any more.
+void StopEventSelect(SOCKET s)
+{
+    WSAEventSelect(s, nullptr, 0);
+    u_long blocking = 0;
+    ioctlsocket(s, FIONBIO, &blocking);
+}
+
 // Accepts the server only when its chain leads to a trusted root and names the host the
 // connection was asked for.
 int CALLBACK ValidateCertificate(DWORD type, void* context, DWORD chainLength, BLOB* chain, DWORD flags)
@@ -117,8 +136,8 @@ int CALLBACK ValidateCertificate(DWORD type, void* context, DWORD chainLength, B
 
 CNetConnection::CNetConnection(CServicesManager* bus, unsigned int owner)
     : m_pBus(bus), m_nOwner(owner), m_hNetwork(nullptr), m_socket(INVALID_SOCKET), m_hWorker(nullptr),
-      m_hStop(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_nRefs(1), m_nClosing(0), m_nInEvent(0),
-      m_bWorkerRunning(false), m_bDetached(false)
+      m_nWorkerId(0), m_hStop(CreateEventW(nullptr, FALSE, FALSE, nullptr)), m_hSocketEvent(WSACreateEvent()),
+      m_nRefs(1), m_nClosing(0), m_nInEvent(0), m_nReads(0), m_bWorkerRunning(false), m_bDetached(false)
 {
 }
 
@@ -127,6 +146,8 @@ CNetConnection::~CNetConnection()
     Close();
     if (m_hStop)
         CloseHandle(m_hStop);
+    if (m_hSocketEvent != WSA_INVALID_EVENT)
+        WSACloseEvent(m_hSocketEvent);
 }
 
 void CNetConnection::AddRef()
@@ -183,13 +204,18 @@ unsigned int CNetConnection::Connect(const CConnectionSettings& settings)
         m_bDetached = false;
     }
     AddRef(); // the worker's
-    m_hWorker = CreateThread(nullptr, 0, ConnectionThreadProc, this, 0, nullptr);
-    if (!m_hWorker)
+    bool started;
     {
-        {
-            CZavLock lock(m_lock);
+        CZavLock lock(m_lock);
+        DWORD id = 0;
+        m_hWorker = CreateThread(nullptr, 0, ConnectionThreadProc, this, 0, &id);
+        m_nWorkerId = id;
+        started = m_hWorker != nullptr;
+        if (!started)
             m_bWorkerRunning = false;
-        }
+    }
+    if (!started)
+    {
         CZavCriticalSection::InterlockedDecrement(&m_nRefs);
         Close();
         return 0x80004005;
@@ -210,6 +236,11 @@ int CNetConnection::Send(const char* data, int length, int flags)
             if (n == SOCKET_ERROR)
             {
                 error = WSAGetLastError();
+                if (error == WSAEWOULDBLOCK && WaitForSocket(m_socket, true))
+                {
+                    error = 0;
+                    continue;
+                }
                 break;
             }
             sent += n;
@@ -228,49 +259,89 @@ int CNetConnection::Send(const char* data, int length, int flags)
 
 int CNetConnection::Receive(char* buffer, int capacity, int flags)
 {
-    return SslRecv(m_socket, buffer, capacity, flags);
+    // Tells the worker that the owner has read since the last "Receive".
+    CZavCriticalSection::InterlockedIncrement(&m_nReads);
+    for (;;)
+    {
+        int n = SslRecv(m_socket, buffer, capacity, flags);
+        if (n != SOCKET_ERROR || WSAGetLastError() != WSAEWOULDBLOCK)
+            return n;
+        if (!WaitForSocket(m_socket, false))
+            return SOCKET_ERROR;
+    }
 }
 
 int CNetConnection::Close()
 {
-    HANDLE worker;
+    Stop(kCloseWaitMs);
+    return 0;
+}
+
+void CNetConnection::WaitForWorker()
+{
+    Stop(INFINITE);
+}
+
+void CNetConnection::Stop(DWORD waitMs)
+{
+    HANDLE worker = nullptr;
+    bool own = false;
     {
         CZavLock lock(m_lock);
+        // From here on no new event of this connection reaches the owner.
+        m_nClosing = 1;
         // Unblocks the worker's socket calls; the socket itself stays valid while the
         // worker may still use it.
         if (m_socket != INVALID_SOCKET)
             shutdown(m_socket, SD_BOTH);
-        worker = m_hWorker;
-        if (worker)
+        if (m_hWorker)
         {
-            m_nClosing = 1;
             SetEvent(m_hStop);
+            own = m_nWorkerId == GetCurrentThreadId();
+            // A handle of this waiter's own: whoever closes the connection's handle
+            // meanwhile cannot pull it away under the wait.
+            if (!own && !DuplicateHandle(GetCurrentProcess(), m_hWorker, GetCurrentProcess(), &worker, 0, FALSE,
+                                         DUPLICATE_SAME_ACCESS))
+                worker = nullptr;
         }
     }
-    if (worker && GetThreadId(worker) != GetCurrentThreadId())
+    if (worker)
     {
-        // A worker waiting inside a synchronous event may be waiting for the very thread
-        // that closes; it is not waited for, and ends by itself once its event returns.
-        DWORD start = GetTickCount();
-        while (!m_nInEvent && GetTickCount() - start < kCloseWaitMs)
-            if (WaitForSingleObject(worker, 10) == WAIT_OBJECT_0)
-                break;
+        if (waitMs == INFINITE)
+            WaitForSingleObject(worker, INFINITE);
+        else
+        {
+            // A worker waiting inside a synchronous event may be waiting for the very
+            // thread that closes; it is not waited for, and ends by itself once its event
+            // returns (every event after this Close is dropped).
+            DWORD start = GetTickCount();
+            while (!m_nInEvent && GetTickCount() - start < waitMs)
+                if (WaitForSingleObject(worker, 10) != WAIT_TIMEOUT)
+                    break;
+        }
+        CloseHandle(worker);
     }
     CZavLock lock(m_lock);
     if (m_bWorkerRunning)
     {
-        // The worker closes the socket, the network and its own handle when it ends.
+        // The worker closes the socket and the network when it ends.
         m_bDetached = true;
-        return 0;
+        return;
     }
     if (m_hWorker)
     {
         CloseHandle(m_hWorker);
         m_hWorker = nullptr;
+        m_nWorkerId = 0;
     }
     CloseSocket(m_socket);
     ReleaseNetwork(1);
-    return 0;
+}
+
+bool CNetConnection::IsWorkerRunning()
+{
+    CZavLock lock(m_lock);
+    return m_bWorkerRunning;
 }
 
 DWORD WINAPI CNetConnection::ConnectionThreadProc(void* connection)
@@ -282,13 +353,12 @@ DWORD WINAPI CNetConnection::ConnectionThreadProc(void* connection)
     {
         CZavLock lock(self->m_lock);
         self->m_bWorkerRunning = false;
+        // The thread's handle stays with the connection: a Close may be waiting on it.
         if (self->m_bDetached)
         {
             self->m_bDetached = false;
             self->CloseSocket(self->m_socket);
             self->ReleaseNetwork(1);
-            CloseHandle(self->m_hWorker);
-            self->m_hWorker = nullptr;
         }
     }
     self->Release();
@@ -340,93 +410,116 @@ unsigned int CNetConnection::ConnectionWorker()
 
 void CNetConnection::IdleLoop()
 {
-    unsigned int wait = 1;
+    // One wait covers the stop event, the Connection Manager and the socket, so the worker
+    // sleeps until something happens and wakes at once when it does.
+    if (WSAEventSelect(m_socket, m_hSocketEvent, FD_READ | FD_OOB | FD_CLOSE) == SOCKET_ERROR)
+    {
+        SendEvent(BusName::Close, static_cast<unsigned int>(WSAGetLastError()));
+        return;
+    }
+    bool ended = false;       // the socket announced the peer's end; it will not say so again
+    bool urgent = false;      // out-of-band data: what select's exception set reports
+    bool look = true;         // look at the socket before sleeping
+    bool skipNetwork = false; // a network status was just read: give the socket its turn
     for (;;)
     {
-        HANDLE handles[2] = {m_hStop, m_hNetwork};
-        DWORD polled = WaitForMultipleObjects(m_hNetwork ? 2 : 1, handles, FALSE, 0);
-        if (polled == WAIT_OBJECT_0)
+        if (IsClosing())
+        {
+            // The stop event of this Close was taken by an earlier wait.
+            SendEvent(BusName::Close, 0);
+            break;
+        }
+        bool poll = look || SslInputPending(m_socket);
+        HANDLE handles[3] = {m_hStop};
+        DWORD count = 1;
+        DWORD network = WAIT_FAILED;
+        if (m_hNetwork && !skipNetwork)
+        {
+            network = WAIT_OBJECT_0 + count;
+            handles[count++] = m_hNetwork;
+        }
+        DWORD readiness = WAIT_OBJECT_0 + count;
+        handles[count++] = m_hSocketEvent;
+        DWORD woke = WaitForMultipleObjects(count, handles, FALSE, poll || skipNetwork ? 0 : INFINITE);
+        skipNetwork = false;
+        if (woke == WAIT_OBJECT_0)
         {
             SendEvent(BusName::Close, 0);
             EventModify(m_hStop, EVENT_RESET);
-            return;
+            break;
         }
-        if (polled == WAIT_OBJECT_0 + 1)
+        if (woke == network)
         {
             DWORD status = 0;
             HRESULT hr = GetCellCore().ConnectionStatus ? GetCellCore().ConnectionStatus(m_hNetwork, &status) : E_FAIL;
             if (hr < 0)
             {
                 SendEvent(BusName::Close, static_cast<unsigned int>(hr));
-                return;
+                break;
             }
             if (status != CELL_STATUS_CONNECTED && status != CELL_STATUS_SUSPENDED)
             {
                 SendEvent(BusName::Close, status);
-                return;
+                break;
             }
-        }
-        else if (polled != WAIT_TIMEOUT)
-        {
-            SendEvent(BusName::Close, GetLastError());
-            return;
-        }
-        if (IsClosing())
-        {
-            // The stop event of this Close was taken by an earlier wait.
-            SendEvent(BusName::Close, 0);
-            return;
-        }
-
-        fd_set readable, failed;
-        FD_ZERO(&readable);
-        FD_ZERO(&failed);
-        FD_SET(m_socket, &readable);
-        FD_SET(m_socket, &failed);
-        timeval timeout = {static_cast<long>(wait / 1000), static_cast<long>(wait % 1000) * 1000};
-        int ready = SslSelect(0, &readable, nullptr, &failed, &timeout);
-        if (ready == SOCKET_ERROR)
-        {
-            int error = WSAGetLastError();
-            if (error == WSAEINPROGRESS)
-            {
-                Sleep(wait);
-                continue;
-            }
-            SendEvent(BusName::Close, static_cast<unsigned int>(error));
-            return;
-        }
-        if (ready == 0)
-        {
-            if (wait < 500)
-                wait *= 2;
+            skipNetwork = true;
             continue;
         }
-        wait = 1;
-        if (FD_ISSET(m_socket, &readable))
+        if (woke == WAIT_TIMEOUT && !poll)
+            continue;
+        if (woke != WAIT_TIMEOUT && woke != readiness)
         {
-            u_long waiting = 0;
-            if (SslIoctlSocket(m_socket, FIONREAD, &waiting) != 0)
+            SendEvent(BusName::Close, GetLastError());
+            break;
+        }
+        look = false;
+
+        u_long waiting = 0;
+        if (SslIoctlSocket(m_socket, FIONREAD, &waiting) != 0)
+        {
+            SendEvent(BusName::Close, static_cast<unsigned int>(WSAGetLastError()));
+            break;
+        }
+        if (waiting > 0)
+        {
+            long reads = m_nReads;
+            SendEvent(BusName::Receive, static_cast<unsigned int>(waiting));
+            // Bytes the owner left unread are announced again straight away; the socket
+            // would not announce them again by itself.
+            look = m_nReads == reads;
+        }
+        else if (ended || SslInputPending(m_socket))
+        {
+            SendEvent(BusName::Close, 0);
+            break;
+        }
+        if (woke == readiness || waiting > 0)
+        {
+            // What the socket announced is read only after the owner has heard of the
+            // bytes, so it costs the owner no time; it also re-arms the readiness event.
+            WSANETWORKEVENTS happened;
+            if (WSAEnumNetworkEvents(m_socket, m_hSocketEvent, &happened) == SOCKET_ERROR)
             {
                 SendEvent(BusName::Close, static_cast<unsigned int>(WSAGetLastError()));
-                return;
+                break;
             }
-            if (waiting == 0)
-            {
-                SendEvent(BusName::Close, 0);
-                return;
-            }
-            SendEvent(BusName::Receive, static_cast<unsigned int>(waiting));
+            ended = ended || (happened.lNetworkEvents & FD_CLOSE) != 0;
+            urgent = urgent || (happened.lNetworkEvents & FD_OOB) != 0;
+            // Whatever came since the count was read is looked at before sleeping.
+            look = look || happened.lNetworkEvents != 0;
         }
-        if (FD_ISSET(m_socket, &failed))
+        // After the peer's end only what is still waiting is left to announce.
+        look = look || ended;
+        if (urgent)
         {
             int error = 0;
             int size = sizeof(error);
             getsockopt(m_socket, SOL_SOCKET, SO_ERROR, reinterpret_cast<char*>(&error), &size);
             SendEvent(BusName::Close, static_cast<unsigned int>(error));
-            return;
+            break;
         }
     }
+    StopEventSelect(m_socket);
 }
 
 bool CNetConnection::MakeSecure(SOCKET s)
@@ -453,7 +546,9 @@ bool CNetConnection::MakeSecure(SOCKET s)
 
 unsigned int CNetConnection::Call(const wchar_t* name, CEventArg* arg2, bool synchronous)
 {
-    CNetEventArg* arg1 = new (std::nothrow) CNetEventArg(this);
+    // Once Close has been asked nothing new reaches the owner; only an event already on
+    // its way may still arrive.
+    CNetEventArg* arg1 = IsClosing() ? nullptr : new (std::nothrow) CNetEventArg(this);
     if (!arg1 || !arg2 || !m_pBus)
     {
         if (arg1)
@@ -482,23 +577,64 @@ unsigned int CNetConnection::SendEvent(const wchar_t* name, const CZavString& te
 
 bool CNetConnection::WaitReadable()
 {
-    for (;;)
+    if (IsClosing())
     {
-        if (IsClosing())
-        {
-            WSASetLastError(WSAEINTR);
-            return false;
-        }
-        fd_set readable;
-        FD_ZERO(&readable);
-        FD_SET(m_socket, &readable);
-        timeval slice = {0, 50000};
-        int n = select(0, &readable, nullptr, nullptr, &slice);
-        if (n == SOCKET_ERROR)
-            return false;
-        if (n > 0)
-            return true;
+        WSASetLastError(WSAEINTR);
+        return false;
     }
+    fd_set readable;
+    FD_ZERO(&readable);
+    FD_SET(m_socket, &readable);
+    timeval now = {0, 0};
+    int n = select(0, &readable, nullptr, nullptr, &now);
+    if (n != 0)
+        return n > 0;
+    if (WSAEventSelect(m_socket, m_hSocketEvent, FD_READ | FD_CLOSE) == SOCKET_ERROR)
+        return false;
+    // Bytes that came just before the events were tied to the socket count as well.
+    FD_ZERO(&readable);
+    FD_SET(m_socket, &readable);
+    HANDLE handles[2] = {m_hStop, m_hSocketEvent};
+    DWORD woke = select(0, &readable, nullptr, nullptr, &now) > 0 ? WAIT_OBJECT_0 + 1
+                                                                  : WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+    int error = WSAGetLastError();
+    StopEventSelect(m_socket);
+    WSAResetEvent(m_hSocketEvent);
+    if (woke == WAIT_OBJECT_0 + 1)
+        return true;
+    WSASetLastError(woke == WAIT_OBJECT_0 || IsClosing() ? WSAEINTR : error);
+    return false;
+}
+
+int CNetConnection::ConnectInterruptibly(SOCKET s, const sockaddr* address, int length)
+{
+    if (IsClosing())
+    {
+        WSASetLastError(WSAEINTR);
+        return SOCKET_ERROR;
+    }
+    if (WSAEventSelect(s, m_hSocketEvent, FD_CONNECT) == SOCKET_ERROR)
+        return SOCKET_ERROR;
+    int error = SslConnect(s, address, length) == 0 ? 0 : WSAGetLastError();
+    while (error == WSAEWOULDBLOCK)
+    {
+        HANDLE handles[2] = {m_hStop, m_hSocketEvent};
+        DWORD woke = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        if (woke != WAIT_OBJECT_0 + 1)
+        {
+            error = woke == WAIT_OBJECT_0 ? WSAEINTR : static_cast<int>(GetLastError());
+            break;
+        }
+        WSANETWORKEVENTS happened;
+        if (WSAEnumNetworkEvents(s, m_hSocketEvent, &happened) == SOCKET_ERROR)
+            error = WSAGetLastError();
+        else if (happened.lNetworkEvents & FD_CONNECT)
+            error = happened.iErrorCode[FD_CONNECT_BIT];
+    }
+    StopEventSelect(s);
+    WSAResetEvent(m_hSocketEvent);
+    WSASetLastError(error);
+    return error ? SOCKET_ERROR : 0;
 }
 
 bool CNetConnection::SendAll(const char* data, int length)

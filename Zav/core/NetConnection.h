@@ -82,8 +82,13 @@ public:
     // recv's result on the connection's socket.
     int Receive(char* buffer, int capacity, int flags);
     // Ends the worker (never by terminating it), closes the socket and releases the
-    // Connection Manager connection. A second Close does nothing. Returns 0.
+    // Connection Manager connection. From its call on, no new event reaches the owner. It
+    // waits up to 600 ms for the worker, not at all while the worker is inside an event
+    // (the worker then cleans up when it ends). A second Close does nothing. Returns 0.
     int Close();
+    // Close, waiting for the worker however long it takes; the manager's shut-down.
+    void WaitForWorker();
+    bool IsWorkerRunning();
 
     // Set-up steps, run by the worker only.
     unsigned int ConnectToNetwork();
@@ -107,6 +112,10 @@ private:
     // Turns a fresh socket into a secure one before connect; false on any failure.
     bool MakeSecure(SOCKET s);
     void ReleaseNetwork(long cache);
+    // Close's work: waits up to waitMs for the worker (INFINITE: until it has ended).
+    void Stop(DWORD waitMs);
+    // connect that gives up as soon as Close is asked: 0, or SOCKET_ERROR with the error set.
+    int ConnectInterruptibly(SOCKET s, const sockaddr* address, int length);
     void CloseSocket(SOCKET& s);
 
     // Events to the owner. The first argument is the connection, holding a reference.
@@ -118,7 +127,8 @@ private:
     bool SendAll(const char* data, int length);
     // Bytes read (stops early only at the peer's end), or -1 with the Winsock error set.
     int ReceiveExactly(char* buffer, int length);
-    // Waits for the socket to become readable; false (WSAEINTR) once Close has been asked.
+    // Waits for the socket to become readable or for Close, at once for either; false
+    // (WSAEINTR) once Close has been asked.
     bool WaitReadable();
     bool IsClosing() const { return m_nClosing != 0; }
     // A handshake transfer failed: "Error" with text; the Winsock error is the result.
@@ -133,11 +143,14 @@ private:
     CConnectionSettings m_settings;
     HANDLE m_hNetwork;   // Connection Manager connection, null when none
     SOCKET m_socket;
-    HANDLE m_hWorker;
+    HANDLE m_hWorker;    // closed only once the worker has ended, never by the worker
+    DWORD m_nWorkerId;
     HANDLE m_hStop;      // auto-reset: Close asks the worker to stop
+    HANDLE m_hSocketEvent; // the socket's readiness, for the worker's waits
     long m_nRefs;
     long m_nClosing;     // Close has been asked; cleared by Connect
     long m_nInEvent;     // the worker waits inside a synchronous event
+    long m_nReads;       // Receive calls so far
     // Guards the hand-over of socket, network handle and thread handle between Close and a
     // worker that outlives it; taken alone.
     CZavCriticalSection m_lock;

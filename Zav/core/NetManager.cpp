@@ -127,13 +127,20 @@ CNetworkManager::~CNetworkManager()
     {
         CZavLock lock(m_lock);
         ConnectionSet::Iterator it(m_connections);
-        for (CNetConnection** c = it.First(0); c; c = it.Next(0))
+        for (CNetConnection** c = it.First(0); c; c = it.Next(1))
             left.Add(*c);
         m_connections.Clear();
+        for (int i = 0; i < m_retired.GetCount(); ++i)
+            left.Add(m_retired[i]);
+        m_retired.RemoveAll();
     }
+    // Every worker is asked to stop first, so they end side by side; none may outlive
+    // Winsock or the bus it reports to.
+    for (int i = 0; i < left.GetCount(); ++i)
+        left[i]->Close();
     for (int i = 0; i < left.GetCount(); ++i)
     {
-        left[i]->Close();
+        left[i]->WaitForWorker();
         left[i]->Release();
     }
     if (m_bWinsock)
@@ -223,7 +230,24 @@ int CNetworkManager::DestroyConnection(CNetConnection* connection)
     }
     // Freed once no worker and no queued event names it any more.
     connection->Close();
-    connection->Release();
+    CZavArray<CNetConnection*> ended;
+    {
+        CZavLock lock(m_lock);
+        // A worker that outlived Close (it was inside an event) is still waited for at
+        // shut-down; the ones that have ended since are let go now.
+        for (int i = m_retired.GetCount() - 1; i >= 0; --i)
+            if (!m_retired[i]->IsWorkerRunning())
+            {
+                ended.Add(m_retired[i]);
+                m_retired.RemoveAt(i);
+            }
+        if (connection->IsWorkerRunning())
+            m_retired.Add(connection);
+        else
+            ended.Add(connection);
+    }
+    for (int i = 0; i < ended.GetCount(); ++i)
+        ended[i]->Release();
     return 0;
 }
 

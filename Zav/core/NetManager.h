@@ -3,6 +3,7 @@
 #pragma once
 #include "NetConnection.h"
 #include "TreeMap.h"
+#include "ZavArray.h"
 #include "ZavSync.h"
 
 namespace Services
@@ -18,7 +19,8 @@ class CNetworkManager
 public:
     // Starts Winsock, registers on the bus, reads the proxy defaults from the settings store.
     explicit CNetworkManager(CServicesManager* bus);
-    // Stores the proxy defaults, unregisters, lets go of every connection, ends Winsock.
+    // Stores the proxy defaults, unregisters, closes every connection and waits for every
+    // worker (also of destroyed connections), then ends Winsock.
     ~CNetworkManager();
 
     // 1: a new connection whose events go to the owner listener, in the set; null on failure.
@@ -70,6 +72,8 @@ private:
     unsigned int m_nServiceId;
     CZavCriticalSection m_lock; // guards m_connections only; taken alone
     ConnectionSet m_connections;
+    // Destroyed connections whose worker still ran; the manager holds one reference to each.
+    CZavArray<CNetConnection*> m_retired;
     CConnectionSettings m_defaults;
     bool m_bWinsock;
 };

@@ -8,25 +8,129 @@ namespace
 
 const unsigned int kUtf8 = 65001;
 
-// The name's UTF-8 bytes; the caller frees them through the string.
-struct Utf8Name
-{
-    explicit Utf8Name(const CZavString& name) : m_name(name), m_pBytes(name.GetBuffer(kUtf8)), m_nLength(0)
-    {
-        if (m_pBytes)
-            m_nLength = static_cast<unsigned int>(strlen(m_pBytes));
-    }
-    ~Utf8Name()
-    {
-        if (m_pBytes)
-            m_name.FreeBuffer(m_pBytes);
-    }
-    bool IsValid() const { return m_pBytes && m_nLength <= CProperty::MAX_NAME_BYTES; }
+// Names are kept byte for byte as read: a byte that is not part of a valid UTF-8 sequence
+// becomes the lone unit U+DC00 + byte (U+DC80..U+DCFF) and is written back as that byte,
+// and a zero byte stays a zero unit. So a damaged name read from a file round-trips
+// exactly instead of turning into U+FFFD characters that no longer fit its length byte.
+const unsigned short kEscapeBase = 0xDC00;
 
-    const CZavString& m_name;
-    char* m_pBytes;
-    unsigned int m_nLength;
-};
+bool IsContinuation(unsigned char b)
+{
+    return (b & 0xC0) == 0x80;
+}
+
+// The UTF-8 bytes of name: the full count is returned, only what fits capacity is written.
+unsigned int EncodeName(const CZavString& name, unsigned char* out, unsigned int capacity)
+{
+    const unsigned short* units = name.Data();
+    int length = name.GetLength();
+    unsigned int n = 0;
+    auto put = [&](unsigned int byte) {
+        if (out && n < capacity)
+            out[n] = static_cast<unsigned char>(byte);
+        ++n;
+    };
+    for (int i = 0; i < length; ++i)
+    {
+        unsigned int u = units[i];
+        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < length && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+        {
+            unsigned int cp = 0x10000 + ((u - 0xD800) << 10) + (units[++i] - 0xDC00);
+            put(0xF0 | (cp >> 18));
+            put(0x80 | ((cp >> 12) & 0x3F));
+            put(0x80 | ((cp >> 6) & 0x3F));
+            put(0x80 | (cp & 0x3F));
+        }
+        else if (u >= kEscapeBase + 0x80 && u <= kEscapeBase + 0xFF)
+            put(u - kEscapeBase);
+        else if (u >= 0xD800 && u <= 0xDFFF)
+        {
+            put(0xEF); // another lone surrogate: the replacement character, as the system writes it
+            put(0xBF);
+            put(0xBD);
+        }
+        else if (u < 0x80)
+            put(u);
+        else if (u < 0x800)
+        {
+            put(0xC0 | (u >> 6));
+            put(0x80 | (u & 0x3F));
+        }
+        else
+        {
+            put(0xE0 | (u >> 12));
+            put(0x80 | ((u >> 6) & 0x3F));
+            put(0x80 | (u & 0x3F));
+        }
+    }
+    return n;
+}
+
+unsigned int NameLength(const CZavString& name)
+{
+    return EncodeName(name, nullptr, 0);
+}
+
+} // namespace
+
+CZavString CProperty::NameFromBytes(const void* data, unsigned int length)
+{
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    if (!bytes || length == 0)
+        return CZavString();
+    unsigned short units[2 * MAX_NAME_BYTES + 2];
+    unsigned short* work = length <= MAX_NAME_BYTES ? units : new (std::nothrow) unsigned short[2 * length];
+    if (!work)
+        return CZavString();
+    int n = 0;
+    for (unsigned int i = 0; i < length;)
+    {
+        unsigned char b = bytes[i];
+        unsigned int need = 0, cp = 0, min = 0;
+        if (b < 0x80)
+        {
+            work[n++] = b;
+            ++i;
+            continue;
+        }
+        if (b >= 0xC2 && b <= 0xDF)
+            need = 1, cp = b & 0x1F, min = 0x80;
+        else if (b >= 0xE0 && b <= 0xEF)
+            need = 2, cp = b & 0x0F, min = 0x800;
+        else if (b >= 0xF0 && b <= 0xF4)
+            need = 3, cp = b & 0x07, min = 0x10000;
+        bool ok = need > 0;
+        for (unsigned int k = 1; ok && k <= need; ++k)
+        {
+            if (i + k >= length || !IsContinuation(bytes[i + k]))
+                ok = false;
+            else
+                cp = (cp << 6) | (bytes[i + k] & 0x3F);
+        }
+        ok = ok && cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+        if (!ok)
+        {
+            work[n++] = static_cast<unsigned short>(kEscapeBase + b);
+            ++i;
+            continue;
+        }
+        if (cp >= 0x10000)
+        {
+            work[n++] = static_cast<unsigned short>(0xD800 + ((cp - 0x10000) >> 10));
+            work[n++] = static_cast<unsigned short>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        }
+        else
+            work[n++] = static_cast<unsigned short>(cp);
+        i += need + 1;
+    }
+    CZavString name(work, n);
+    if (work != units)
+        delete[] work;
+    return name;
+}
+
+namespace
+{
 
 void PutU32(unsigned char* at, unsigned int value)
 {
@@ -77,27 +181,32 @@ CProperty::~CProperty()
 
 bool CProperty::IsNameValid() const
 {
-    return Utf8Name(m_sName).IsValid();
+    return IsNameStorable(m_sName);
+}
+
+bool CProperty::IsNameStorable(const CZavString& name)
+{
+    return NameLength(name) <= MAX_NAME_BYTES;
 }
 
 unsigned int CProperty::GetSerializedSize() const
 {
-    return Utf8Name(m_sName).m_nLength + m_nSize + HEADER_BYTES;
+    return NameLength(m_sName) + m_nSize + HEADER_BYTES;
 }
 
 unsigned int CProperty::Serialize(unsigned char* buffer, unsigned int capacity) const
 {
-    Utf8Name name(m_sName);
-    if (!buffer || !name.IsValid())
+    unsigned int nameLength = NameLength(m_sName);
+    if (!buffer || nameLength > MAX_NAME_BYTES)
         return 0;
-    unsigned int total = name.m_nLength + m_nSize + HEADER_BYTES;
+    unsigned int total = nameLength + m_nSize + HEADER_BYTES;
     if (capacity < total || total < m_nSize)
         return 0;
-    buffer[0] = static_cast<unsigned char>(name.m_nLength);
-    memcpy(buffer + 1, name.m_pBytes, name.m_nLength);
-    PutU32(buffer + 1 + name.m_nLength, m_nSize);
+    buffer[0] = static_cast<unsigned char>(nameLength);
+    EncodeName(m_sName, buffer + 1, nameLength);
+    PutU32(buffer + 1 + nameLength, m_nSize);
     if (m_nSize)
-        memcpy(buffer + HEADER_BYTES + name.m_nLength, m_pData, m_nSize);
+        memcpy(buffer + HEADER_BYTES + nameLength, m_pData, m_nSize);
     return total;
 }
 
@@ -112,9 +221,7 @@ unsigned int CProperty::Parse(const unsigned char* bytes, unsigned int available
     // Bounded by what is left, so a damaged size can neither overflow nor over-read.
     if (size > available - (n + HEADER_BYTES))
         return 0;
-    CZavString name;
-    if (n)
-        name = CZavString(reinterpret_cast<const char*>(bytes + 1), static_cast<int>(n), kUtf8);
+    CZavString name = NameFromBytes(bytes + 1, n);
     if (!SetBlob(bytes + n + HEADER_BYTES, size))
         return 0;
     m_sName = name;
@@ -220,13 +327,14 @@ const CProperty* CPropertyList::Find(const CZavString& name) const
     return nullptr;
 }
 
-void CPropertyList::Set(const CZavString& name, const void* data, unsigned int size)
+bool CPropertyList::Set(const CZavString& name, const void* data, unsigned int size)
 {
+    if (!CProperty::IsNameStorable(name))
+        return false;
     CProperty* property = Find(name);
     if (property)
-        property->SetBlob(data, size);
-    else
-        Add(CProperty(name, data, size));
+        return property->SetBlob(data, size);
+    return Add(CProperty(name, data, size)) >= 0;
 }
 
 bool CopyPropertyData(const CProperty& property, void* buffer, unsigned int capacity)

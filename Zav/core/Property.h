@@ -25,6 +25,10 @@ public:
     const unsigned char* GetData() const { return m_pData; }
     // False when the UTF-8 name does not fit its one-byte length field.
     bool IsNameValid() const;
+    static bool IsNameStorable(const CZavString& name);
+    // A name as read from a file or blob, byte for byte: zero bytes stay, and bytes that are
+    // not valid UTF-8 are kept as the units U+DC80..U+DCFF and written back as those bytes.
+    static CZavString NameFromBytes(const void* bytes, unsigned int length);
 
     // Reads one serialised record; the bytes consumed, or 0 (this record unchanged).
     unsigned int Parse(const unsigned char* bytes, unsigned int available);
@@ -67,8 +71,9 @@ public:
     bool Append(const CProperty& property) { return Add(property) >= 0; }
     CProperty* Find(const CZavString& name);
     const CProperty* Find(const CZavString& name) const;
-    // Replaces the data of the first record of that name, or appends a new record.
-    void Set(const CZavString& name, const void* data, unsigned int size);
+    // Replaces the data of the first record of that name, or appends a new record; false
+    // (nothing stored) for a name too long to store, or when out of memory.
+    bool Set(const CZavString& name, const void* data, unsigned int size);
     unsigned int GetSerializedSize() const;
     // The bytes written, or 0 when the capacity is smaller than GetSerializedSize.
     unsigned int Serialize(unsigned char* buffer, unsigned int capacity) const;

@@ -4,6 +4,7 @@
 #include "PopupMenuModel.h"
 #include "CoreServicesBlob.h"
 #include "SettingsStore.h"
+#include "UI/ZavWMUI_Dlg.h"
 #include <new>
 #include <time.h>
 #include <string.h>
@@ -67,8 +68,8 @@ unsigned int CProtocolsManager::CListener::OnEvent(const ZAV_GUID& sender, const
 
 CProtocolsManager::CProtocolsManager(CServicesManager* bus)
     : m_listener(this), m_pBus(bus), m_nServiceId(0), m_nListenerId(0), m_nLoadedSubscription(0),
-      m_bProtocolsPending(1), m_accounts(10), m_nGlobalStatus(0), m_globalStatuses(10), m_keptRecords(10),
-      m_nLanChangedSubscription(0)
+      m_retiredModules(10), m_bProtocolsPending(1), m_bProtocolsRead(0), m_accounts(10), m_nGlobalStatus(0), m_globalStatuses(10), m_keptRecords(10),
+      m_nLanChangedSubscription(0), m_pPendingTitle(nullptr), m_pPendingStatuses(nullptr)
 {
     for (int i = 0; i < EventCount; ++i)
         m_events[i] = 0;
@@ -114,8 +115,23 @@ CProtocolsManager::~CProtocolsManager()
         CZavLock lock(m_protocolLock);
         CModuleMap::Iterator it(m_protocols);
         for (ModuleEntry* e = it.First(0); e; e = it.Next(1))
-            if (core && e->module.m_entry.m_nIconImage != Protocols::ProtocolEntry::NO_IMAGE)
-                core->ReleaseImage(e->module.m_entry.m_nIconImage);
+            if (core && e->module->m_entry.m_nIconImage != Protocols::ProtocolEntry::NO_IMAGE)
+                core->ReleaseImage(e->module->m_entry.m_nIconImage);
+    }
+
+    {
+        CZavLock lock(m_protocolLock);
+        CModuleMap::Iterator it(m_protocols);
+        for (ModuleEntry* e = it.First(0); e; e = it.Next(1))
+            delete e->module;
+        m_protocols.Clear();
+        for (int i = 0; i < m_retiredModules.GetCount(); ++i)
+            delete m_retiredModules[i];
+        m_retiredModules.RemoveAll();
+    }
+    {
+        CZavLock lock(m_accountsLock);
+        DropPendingStatusInfo();
     }
 
     m_pBus->UnregisterService(m_nServiceId);
@@ -139,8 +155,13 @@ CZavString CProtocolsManager::GetProtocolsFolder()
     return GetAppDir() + CZavString(L"Protos\\");
 }
 
+// The first callers wait for the one reading of the plug-ins; a plug-in that asks for the
+// protocols while it is being read (the same thread) gets what is there so far.
 void CProtocolsManager::EnsureProtocols()
 {
+    if (!m_bProtocolsPending && m_bProtocolsRead)
+        return;
+    CZavLock lock(m_loadLock);
     if (m_bProtocolsPending)
         LoadProtocols();
 }
@@ -158,13 +179,14 @@ unsigned int CProtocolsManager::LoadProtocols()
     };
     typedef void (*GetProtocolInfo)(CServicesManager*, CZavArray<Protocols::ProtocolInfo>&);
 
+    CZavLock loading(m_loadLock);
     m_bProtocolsPending = 0;
     CZavString folder = GetProtocolsFolder();
     CTreeMap<IconEntry, IconEntry> icons;
+    // Built aside and put in place in one step, so a reader sees the old map or the new one.
+    CModuleMap found;
     unsigned int count = 0;
     {
-        CZavLock lock(m_protocolLock);
-        m_protocols.Clear();
         CZavArray<CZavString> names(10);
         CZavFileSystem::GetDirectoryFiles(folder, 1, names);
         for (int i = 0; i < names.GetCount(); ++i)
@@ -188,18 +210,26 @@ unsigned int CProtocolsManager::LoadProtocols()
                     const Protocols::ProtocolInfo& info = infos[j];
                     ModuleEntry entry;
                     entry.key = info.m_guid;
-                    entry.module.m_entry.m_guid = info.m_guid;
-                    entry.module.m_entry.m_nIconImage = Protocols::ProtocolEntry::NO_IMAGE;
-                    entry.module.m_entry.m_sPluginName = info.m_sPluginName;
-                    entry.module.m_entry.m_sDisplayName = info.m_sDisplayName;
-                    entry.module.m_entry.m_sFourthText = info.m_sFourthText;
-                    entry.module.m_entry.m_sCredits = info.m_sCredits;
-                    entry.module.m_sFileName = file;
-                    entry.module.m_sFolder = moduleFolder;
-                    if (m_protocols.Find(entry))
+                    entry.module = nullptr;
+                    if (found.Find(entry))
                         continue;
-                    if (m_protocols.Insert(entry))
-                        ++count;
+                    entry.module = new (std::nothrow) Protocols::ProtocolModule;
+                    if (!entry.module)
+                        continue;
+                    entry.module->m_entry.m_guid = info.m_guid;
+                    entry.module->m_entry.m_nIconImage = Protocols::ProtocolEntry::NO_IMAGE;
+                    entry.module->m_entry.m_sPluginName = info.m_sPluginName;
+                    entry.module->m_entry.m_sDisplayName = info.m_sDisplayName;
+                    entry.module->m_entry.m_sFourthText = info.m_sFourthText;
+                    entry.module->m_entry.m_sCredits = info.m_sCredits;
+                    entry.module->m_sFileName = file;
+                    entry.module->m_sFolder = moduleFolder;
+                    if (!found.Insert(entry))
+                    {
+                        delete entry.module;
+                        continue;
+                    }
+                    ++count;
                     IconEntry icon;
                     icon.key = info.m_guid;
                     icon.file = info.m_sIconFile;
@@ -210,15 +240,28 @@ unsigned int CProtocolsManager::LoadProtocols()
         }
     }
 
-    CCoreService* core = static_cast<CCoreService*>(m_pBus->GetService(GUID_CoreService));
     CZavArray<ZAV_GUID> guids(10);
     {
         CZavLock lock(m_protocolLock);
-        CModuleMap::Iterator it(m_protocols);
+        // The modules of an earlier reading stay allocated: FindProtocol handed them out.
+        CModuleMap::Iterator old(m_protocols);
+        for (ModuleEntry* e = old.First(0); e; e = old.Next(1))
+            m_retiredModules.Add(e->module);
+        m_protocols.Clear();
+        CModuleMap::Iterator it(found);
         for (ModuleEntry* e = it.First(0); e; e = it.Next(1))
-            guids.Add(e->key);
+        {
+            if (m_protocols.Insert(*e))
+                guids.Add(e->key);
+            else
+                m_retiredModules.Add(e->module);
+        }
+        found.Clear();
     }
+    m_bProtocolsRead = 1;
+
     // The core service looks the protocol up again, so no protocol lock is held while it runs.
+    CCoreService* core = static_cast<CCoreService*>(m_pBus->GetService(GUID_CoreService));
     for (int i = 0; i < guids.GetCount(); ++i)
     {
         IconEntry key;
@@ -232,7 +275,7 @@ unsigned int CProtocolsManager::LoadProtocols()
         probe.key = guids[i];
         ModuleEntry* e = m_protocols.Find(probe);
         if (e)
-            e->module.m_entry.m_nIconImage = image;
+            e->module->m_entry.m_nIconImage = image;
     }
     return count;
 }
@@ -246,7 +289,20 @@ bool CProtocolsManager::GetProtocolFolderName(const ZAV_GUID& protocol, CZavStri
     if (!e)
         return false;
     // The module's file is the sub-folder's name followed by ".dll".
-    folder = e->module.m_sFileName.Substring(0, e->module.m_sFileName.GetLength() - 4);
+    folder = e->module->m_sFileName.Substring(0, e->module->m_sFileName.GetLength() - 4);
+    return true;
+}
+
+bool CProtocolsManager::CopyProtocol(const ZAV_GUID& protocol, Protocols::ProtocolModule& out)
+{
+    EnsureProtocols();
+    CZavLock lock(m_protocolLock);
+    ModuleEntry probe;
+    probe.key = protocol;
+    ModuleEntry* e = m_protocols.Find(probe);
+    if (!e)
+        return false;
+    out = *e->module;
     return true;
 }
 
@@ -257,6 +313,7 @@ unsigned int CProtocolsManager::GetProtocolCount()
     return m_protocols.GetCount();
 }
 
+// The module stays allocated for the manager's life, even across a new reading.
 Protocols::ProtocolModule* CProtocolsManager::FindProtocol(const ZAV_GUID& protocol)
 {
     EnsureProtocols();
@@ -264,7 +321,7 @@ Protocols::ProtocolModule* CProtocolsManager::FindProtocol(const ZAV_GUID& proto
     ModuleEntry probe;
     probe.key = protocol;
     ModuleEntry* e = m_protocols.Find(probe);
-    return e ? &e->module : nullptr;
+    return e ? e->module : nullptr;
 }
 
 Protocols::ProtocolEntry CProtocolsManager::GetProtocolByIndex(unsigned int index)
@@ -278,7 +335,7 @@ Protocols::ProtocolEntry CProtocolsManager::GetProtocolByIndex(unsigned int inde
     {
         if (i == index)
         {
-            result = e->module.m_entry;
+            result = e->module->m_entry;
             break;
         }
     }
@@ -300,18 +357,13 @@ unsigned int CProtocolsManager::CreateAccountWithProperties(const ZAV_GUID& prot
     unsigned int listenerId = 0;
     try
     {
-        Protocols::ProtocolModule* found = FindProtocol(protocol);
-        if (!found)
+        Protocols::ProtocolModule found;
+        if (!CopyProtocol(protocol, found))
         {
             delete properties;
             return 0;
         }
-        CZavString file, folder;
-        {
-            CZavLock lock(m_protocolLock);
-            file = found->m_sFileName;
-            folder = found->m_sFolder;
-        }
+        CZavString file = found.m_sFileName, folder = found.m_sFolder;
 
         CZavLock lock(m_accountsLock);
         AccountRecord record;
@@ -423,12 +475,23 @@ void CProtocolsManager::SaveAccounts(const CZavArray<AccountRecord>& accounts)
     {
         const AccountRecord& account = accounts[i];
         CZavString name = account.protocol.GetString();
-        unsigned int size = account.properties ? account.properties->GetSerializedSize() : 0;
+        CPropertyList empty;
+        const CPropertyList& properties = account.properties ? *account.properties : empty;
+        unsigned int size = properties.GetSerializedSize();
         unsigned char* data = size ? new (std::nothrow) unsigned char[size] : nullptr;
         if (size && !data)
             continue;
-        if (size)
-            account.properties->Serialize(data, size);
+        if (size && properties.Serialize(data, size) != size)
+        {
+            // Never an unfilled buffer: the records that can be written go, the rest is dropped.
+            ZAV_ERROR();
+            CPropertyList storable;
+            for (int k = 0; k < properties.GetCount(); ++k)
+                storable.Add(properties[k]);
+            size = storable.GetSerializedSize();
+            if (size > properties.GetSerializedSize() || storable.Serialize(data, size) != size)
+                size = 0;
+        }
         list.Add(CProperty(name, data, size));
         delete[] data;
     }
@@ -454,7 +517,11 @@ void CProtocolsManager::SaveAccounts(const CZavArray<AccountRecord>& accounts)
     if (!blob)
         return;
     unsigned int size = total ? merged.Serialize(blob, total) : 0;
-    store->SetBlob(GUID_ProtocolsManager, CZavString(kAccountsData), blob, &size);
+    // Only a fully written blob replaces the stored one.
+    if (size == total)
+        store->SetBlob(GUID_ProtocolsManager, CZavString(kAccountsData), blob, &size);
+    else
+        ZAV_ERROR();
     delete[] blob;
 }
 
@@ -550,6 +617,33 @@ CZavString CProtocolsManager::GetAccountName(unsigned int accountId, bool withPr
     return result;
 }
 
+bool CProtocolsManager::QueryAccountName(unsigned int accountId, CZavString& qualified)
+{
+    unsigned int listenerId;
+    CZavString prefix;
+    {
+        CZavLock lock(m_accountsLock);
+        AccountRecord* record = FindRecord(accountId);
+        if (!record)
+            return false;
+        prefix = record->protocol.GetString();
+        listenerId = record->listenerId;
+    }
+    CZavString name;
+    unsigned int result =
+        CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(BusName::GetAccountName), nullptr, name, false);
+    if (IsCallFailure(result))
+        return false;
+    CZavString full = prefix + name;
+    if (!CProperty::IsNameStorable(full))
+    {
+        ZAV_ERROR(); // no record could carry it
+        return false;
+    }
+    qualified = full;
+    return true;
+}
+
 Protocols::ProtocolEntry CProtocolsManager::GetAccountProtocol(unsigned int accountId)
 {
     EnsureProtocols();
@@ -563,7 +657,7 @@ Protocols::ProtocolEntry CProtocolsManager::GetAccountProtocol(unsigned int acco
     probe.key = record->protocol;
     ModuleEntry* e = m_protocols.Find(probe);
     if (e)
-        result = e->module.m_entry;
+        result = e->module->m_entry;
     return result;
 }
 
@@ -589,17 +683,24 @@ CProperty* CProtocolsManager::FindProperty(unsigned int accountId, const CZavStr
     return record->properties->Find(name);
 }
 
-void CProtocolsManager::SetProperty(unsigned int accountId, const CZavString& name, const void* data, unsigned int size)
+bool CProtocolsManager::SetProperty(unsigned int accountId, const CZavString& name, const void* data,
+                                    unsigned int size)
 {
+    // A name "Accounts data" could not hold is refused here, not dropped at the save.
+    if (!CProperty::IsNameStorable(name))
+    {
+        ZAV_ERROR();
+        return false;
+    }
     try
     {
         CZavLock lock(m_accountsLock);
         AccountRecord* record = FindRecord(accountId);
-        if (record && record->properties)
-            record->properties->Set(name, data, size);
+        return record && record->properties && record->properties->Set(name, data, size);
     }
     catch (...)
     {
+        return false;
     }
 }
 
@@ -671,48 +772,46 @@ bool CProtocolsManager::GetAccountBool(unsigned int accountId, const CZavString&
     return true;
 }
 
-void CProtocolsManager::SetAccountBlob(unsigned int accountId, const CZavString& name, const void* data,
+bool CProtocolsManager::SetAccountBlob(unsigned int accountId, const CZavString& name, const void* data,
                                        const unsigned int* size)
 {
-    SetProperty(accountId, name, data, size ? *size : 0);
+    return SetProperty(accountId, name, data, size ? *size : 0);
 }
 
-void CProtocolsManager::SetAccountString(unsigned int accountId, const CZavString& name, const CZavString* value)
+bool CProtocolsManager::SetAccountString(unsigned int accountId, const CZavString& name, const CZavString* value)
 {
     if (!value)
-        return;
+        return false;
     char* text = value->GetBuffer(65001);
     if (!text)
-    {
-        SetProperty(accountId, name, nullptr, 0);
-        return;
-    }
-    SetProperty(accountId, name, text, static_cast<unsigned int>(strlen(text)));
+        return SetProperty(accountId, name, nullptr, 0);
+    bool stored = SetProperty(accountId, name, text, static_cast<unsigned int>(strlen(text)));
     value->FreeBuffer(text);
+    return stored;
 }
 
-void CProtocolsManager::SetAccountDWord(unsigned int accountId, const CZavString& name, const unsigned int* value)
+bool CProtocolsManager::SetAccountDWord(unsigned int accountId, const CZavString& name, const unsigned int* value)
 {
     unsigned char bytes[4];
     PackLittleEndian(*value, bytes);
-    SetProperty(accountId, name, bytes, 4);
+    return SetProperty(accountId, name, bytes, 4);
 }
 
-void CProtocolsManager::SetAccountWord(unsigned int accountId, const CZavString& name, const unsigned short* value)
+bool CProtocolsManager::SetAccountWord(unsigned int accountId, const CZavString& name, const unsigned short* value)
 {
     unsigned char bytes[2];
     PackLittleEndian(*value, bytes);
-    SetProperty(accountId, name, bytes, 2);
+    return SetProperty(accountId, name, bytes, 2);
 }
 
-void CProtocolsManager::SetAccountByte(unsigned int accountId, const CZavString& name, const unsigned char* value)
+bool CProtocolsManager::SetAccountByte(unsigned int accountId, const CZavString& name, const unsigned char* value)
 {
-    SetProperty(accountId, name, value, 1);
+    return SetProperty(accountId, name, value, 1);
 }
 
-void CProtocolsManager::SetAccountBool(unsigned int accountId, const CZavString& name, const unsigned char* value)
+bool CProtocolsManager::SetAccountBool(unsigned int accountId, const CZavString& name, const unsigned char* value)
 {
-    SetAccountByte(accountId, name, value);
+    return SetAccountByte(accountId, name, value);
 }
 
 // ---- forwarding ----
@@ -795,9 +894,89 @@ unsigned int Address(const void* p)
 }
 } // namespace
 
+namespace
+{
+// Pages held by a request's argument: those still here when the argument goes (a late
+// answer) are deleted through their own classes, in the plug-in's code.
+class CHeldPages
+{
+public:
+    CHeldPages() : m_pages(10) {}
+    ~CHeldPages()
+    {
+        for (int i = 0; i < m_pages.GetCount(); ++i)
+            delete static_cast<UI::CZavWMUI_SettingsPan*>(m_pages[i]);
+    }
+    CPageArray m_pages;
+
+private:
+    CHeldPages(const CHeldPages&) = delete;
+    CHeldPages& operator=(const CHeldPages&) = delete;
+};
+} // namespace
+
+template <class T>
+unsigned int CProtocolsManager::ForwardRecord(unsigned int accountId, const wchar_t* request, CEventArg* otherArg,
+                                              T& record, bool recordIsArg2, bool* found)
+{
+    unsigned int listenerId = 0;
+    *found = LookupListener(accountId, &listenerId);
+    if (!*found)
+    {
+        Discard(otherArg);
+        return 0;
+    }
+    return CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(request), otherArg, record,
+                         recordIsArg2);
+}
+
+unsigned int CProtocolsManager::ForwardPages(unsigned int accountId, const wchar_t* request, CEventArg* otherArg,
+                                             void* pages, bool pagesIsArg2, bool* found)
+{
+    unsigned int listenerId = 0;
+    *found = LookupListener(accountId, &listenerId);
+    CEventArgRecord<CHeldPages>* arg = *found ? new (std::nothrow) CEventArgRecord<CHeldPages>() : nullptr;
+    if (!arg)
+    {
+        Discard(otherArg);
+        return *found ? BUS_FAILED : 0;
+    }
+    arg->m_nValue = Address(&arg->m_record.m_pages);
+    CEventArg::AddRef(arg, 1); // ours: the pages of an answer are taken out below
+    unsigned int result = pagesIsArg2
+                              ? m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(request), otherArg, arg, true)
+                              : m_pBus->CallListener(listenerId, GUID_ProtocolsManager, CZavString(request), arg, otherArg, true);
+    if (!IsCallFailure(result) && pages)
+    {
+        CPageArray& out = *static_cast<CPageArray*>(pages);
+        CPageArray& in = arg->m_record.m_pages;
+        int taken = 0;
+        while (taken < in.GetCount() && out.Add(in[taken]) >= 0)
+            ++taken;
+        if (taken == in.GetCount())
+            in.RemoveAll();
+        else
+            for (int i = 0; i < taken; ++i)
+                in.RemoveAt(0); // what could not be appended goes with the argument
+    }
+    CEventArg::Release(arg);
+    return result;
+}
+
 bool CProtocolsManager::GetImages(unsigned int accountId, void* images)
 {
-    return ForwardOk(accountId, BusName::GetImages, IntArg(Address(images)), nullptr);
+    try
+    {
+        CAccountImages none(10);
+        CAccountImages& record = images ? *static_cast<CAccountImages*>(images) : none;
+        bool found = false;
+        unsigned int result = ForwardRecord(accountId, BusName::GetImages, nullptr, record, false, &found);
+        return found && result == 0;
+    }
+    catch (...)
+    {
+        return false;
+    }
 }
 
 bool CProtocolsManager::LookupListener(unsigned int accountId, unsigned int* listenerId)
@@ -814,11 +993,31 @@ bool CProtocolsManager::GetContactStatusInfo(unsigned int accountId, unsigned in
 {
     try
     {
-        unsigned int listenerId;
-        if (!info || !LookupListener(accountId, &listenerId))
+        if (!info)
             return false;
-        return CallForRecord(m_pBus, listenerId, GUID_ProtocolsManager, CZavString(BusName::GetContactStatusInfo),
-                             IntArg(contactId), *info, true) == 0;
+        bool found = false;
+        unsigned int result = ForwardRecord(accountId, BusName::GetContactStatusInfo, IntArg(contactId), *info, true, &found);
+        return found && result == 0;
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+// The four menu requests: the account fills a copy of the caller's menu in the argument.
+bool CProtocolsManager::ForwardMenu(unsigned int accountId, const wchar_t* request, CEventArg* otherArg, CPopupMenu* menu)
+{
+    try
+    {
+        if (!menu)
+        {
+            Discard(otherArg);
+            return false;
+        }
+        bool found = false;
+        unsigned int result = ForwardRecord(accountId, request, otherArg, *menu, true, &found);
+        return found && result == 0;
     }
     catch (...)
     {
@@ -828,22 +1027,22 @@ bool CProtocolsManager::GetContactStatusInfo(unsigned int accountId, unsigned in
 
 bool CProtocolsManager::InitRootMenu(unsigned int accountId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, BusName::InitRootMenu, nullptr, IntArg(Address(menu)));
+    return ForwardMenu(accountId, BusName::InitRootMenu, nullptr, menu);
 }
 
 bool CProtocolsManager::InitGroupMenu(unsigned int accountId, unsigned int groupId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, BusName::InitGroupMenu, IntArg(groupId), IntArg(Address(menu)));
+    return ForwardMenu(accountId, BusName::InitGroupMenu, IntArg(groupId), menu);
 }
 
 bool CProtocolsManager::InitContactMenu(unsigned int accountId, unsigned int contactId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, BusName::InitContactMenu, IntArg(contactId), IntArg(Address(menu)));
+    return ForwardMenu(accountId, BusName::InitContactMenu, IntArg(contactId), menu);
 }
 
 bool CProtocolsManager::InitMessageWindowMenu(unsigned int accountId, unsigned int contactId, CPopupMenu* menu)
 {
-    return ForwardOk(accountId, BusName::InitMessageWindowMenu, IntArg(contactId), IntArg(Address(menu)));
+    return ForwardMenu(accountId, BusName::InitMessageWindowMenu, IntArg(contactId), menu);
 }
 
 unsigned int CProtocolsManager::CreateGroup(unsigned int accountId, const CZavString& name)
@@ -917,12 +1116,31 @@ unsigned int CProtocolsManager::TypingNotification(unsigned int accountId, unsig
 
 unsigned int CProtocolsManager::GetAccountDetailsDlgInfo(unsigned int accountId, void* pages)
 {
-    return ForwardResult(accountId, BusName::GetAccountDetailsDlgInfo, IntArg(Address(pages)), nullptr);
+    try
+    {
+        bool found;
+        unsigned int result = ForwardPages(accountId, BusName::GetAccountDetailsDlgInfo, nullptr, pages, false, &found);
+        return found ? result : BUS_NOT_REGISTERED;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
 }
 
 unsigned int CProtocolsManager::GetContactDetailsDlgInfo(unsigned int accountId, unsigned int contactId, void* pages)
 {
-    return ForwardResult(accountId, BusName::GetContactDetailsDlgInfo, IntArg(contactId), IntArg(Address(pages)));
+    try
+    {
+        bool found;
+        unsigned int result =
+            ForwardPages(accountId, BusName::GetContactDetailsDlgInfo, IntArg(contactId), pages, true, &found);
+        return found ? result : BUS_NOT_REGISTERED;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
 }
 
 unsigned int CProtocolsManager::Search(unsigned int accountId, unsigned int mode)
@@ -932,7 +1150,16 @@ unsigned int CProtocolsManager::Search(unsigned int accountId, unsigned int mode
 
 unsigned int CProtocolsManager::GetFindUserDlgInfo(unsigned int accountId, void* pages)
 {
-    return ForwardResult(accountId, BusName::GetFindUserDlgInfo, nullptr, IntArg(Address(pages)));
+    try
+    {
+        bool found;
+        unsigned int result = ForwardPages(accountId, BusName::GetFindUserDlgInfo, nullptr, pages, true, &found);
+        return found ? result : BUS_NOT_REGISTERED;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
 }
 
 bool CProtocolsManager::InitFindMenu(unsigned int accountId, unsigned int first, unsigned int second)
@@ -942,7 +1169,16 @@ bool CProtocolsManager::InitFindMenu(unsigned int accountId, unsigned int first,
 
 unsigned int CProtocolsManager::GetOptionsDlgInfo(unsigned int accountId, void* pages)
 {
-    return ForwardResult(accountId, BusName::GetOptionsDlgInfo, IntArg(Address(pages)), nullptr);
+    try
+    {
+        bool found;
+        unsigned int result = ForwardPages(accountId, BusName::GetOptionsDlgInfo, nullptr, pages, false, &found);
+        return found ? result : BUS_NOT_REGISTERED;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
 }
 
 void CProtocolsManager::CollectAccountIds(CZavArray<unsigned int>& ids)
@@ -1045,6 +1281,7 @@ unsigned int CProtocolsManager::GetStatusInfo(unsigned int accountId, unsigned i
     try
     {
         CZavLock lock(m_accountsLock);
+        AdoptStatusInfo();
         for (int i = 0; i < m_globalStatuses.GetCount(); ++i)
         {
             if (m_globalStatuses[i].m_nStatus == status)
@@ -1086,12 +1323,26 @@ unsigned int CProtocolsManager::SetStatusFromMenu(unsigned int ownerId, unsigned
 unsigned int CProtocolsManager::GetStatusMenuInfo(unsigned int accountId, unsigned int selector, CPopupMenu* menu)
 {
     if (accountId != 0)
-        return ForwardResult(accountId, BusName::GetStatusMenuInfo, IntArg(Address(menu)), IntArg(selector));
+    {
+        try
+        {
+            if (!menu)
+                return BUS_EXCEPTION;
+            bool found;
+            unsigned int result = ForwardRecord(accountId, BusName::GetStatusMenuInfo, IntArg(selector), *menu, false, &found);
+            return found ? result : BUS_NOT_REGISTERED;
+        }
+        catch (...)
+        {
+            return BUS_EXCEPTION;
+        }
+    }
     if (selector != 0 || !menu)
         return 0;
     try
     {
         CZavLock lock(m_accountsLock);
+        AdoptStatusInfo();
         menu->m_title = m_statusMenuTitle;
         for (int i = 0; i < m_globalStatuses.GetCount(); ++i)
         {
@@ -1111,6 +1362,49 @@ unsigned int CProtocolsManager::GetStatusMenuInfo(unsigned int accountId, unsign
     {
         return BUS_EXCEPTION;
     }
+}
+
+// "Init status info" lets the main window fill a title and a status list that belong to the
+// event's arguments; the manager takes them over, under the accounts lock, once nobody
+// else holds them. So a subscriber never writes into the lists that readers use.
+void CProtocolsManager::FireInitStatusInfo(bool synchronous)
+{
+    CEventArgRecord<CZavString>* title = NewEventArgRecord(CZavString());
+    CEventArgRecord<CZavArray<CStatusInfo>>* statuses = NewEventArgRecord(CZavArray<CStatusInfo>(10));
+    if (!title || !statuses)
+    {
+        Discard(title);
+        Discard(statuses);
+        return;
+    }
+    CEventArg::AddRef(title, 1);
+    CEventArg::AddRef(statuses, 1);
+    // Only once the deliveries hold their references may a count of one mean "filled".
+    Fire(EvInitStatusInfo, title, statuses, synchronous);
+    CZavLock lock(m_accountsLock);
+    DropPendingStatusInfo(); // an older filling that never ended is superseded
+    m_pPendingTitle = title;
+    m_pPendingStatuses = statuses;
+    AdoptStatusInfo();
+}
+
+void CProtocolsManager::AdoptStatusInfo()
+{
+    if (!m_pPendingTitle || m_pPendingTitle->GetRefCount() != 1 || m_pPendingStatuses->GetRefCount() != 1)
+        return;
+    m_statusMenuTitle = m_pPendingTitle->m_record;
+    m_globalStatuses = m_pPendingStatuses->m_record;
+    DropPendingStatusInfo();
+}
+
+void CProtocolsManager::DropPendingStatusInfo()
+{
+    if (m_pPendingTitle)
+        CEventArg::Release(m_pPendingTitle);
+    if (m_pPendingStatuses)
+        CEventArg::Release(m_pPendingStatuses);
+    m_pPendingTitle = nullptr;
+    m_pPendingStatuses = nullptr;
 }
 
 unsigned int CProtocolsManager::Fire(int event, CEventArg* arg1, CEventArg* arg2, bool synchronous)
@@ -1149,7 +1443,7 @@ unsigned int CProtocolsManager::OnEvent(const ZAV_GUID& sender, const CZavString
 void CProtocolsManager::OnLoaded()
 {
     m_nLanChangedSubscription = m_pBus->Subscribe(GUID_Gui, CZavString(BusName::LanChanged), m_nListenerId);
-    Fire(EvInitStatusInfo, IntArg(Address(&m_statusMenuTitle)), IntArg(Address(&m_globalStatuses)), false);
+    FireInitStatusInfo(false);
     LoadAccounts();
 }
 
@@ -1269,7 +1563,7 @@ void CProtocolsManager::OnLanChanged(CEventArg* arg1)
         CZavLock lock(m_accountsLock);
         m_globalStatuses.RemoveAll();
     }
-    Fire(EvInitStatusInfo, IntArg(Address(&m_statusMenuTitle)), IntArg(Address(&m_globalStatuses)), true);
+    FireInitStatusInfo(true);
     CStatusInfo info;
     GetStatusInfo(0, m_nGlobalStatus, &info);
     Fire(EvStatusChanged, IntArg(0), NewEventArgStatusInfo(info), false);

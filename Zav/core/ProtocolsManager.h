@@ -17,6 +17,16 @@
 #endif
 
 class CPopupMenu;
+namespace ZavTabDlg
+{
+class IPan;
+}
+
+// The pages a plug-in adds for one of the paged dialogs; the caller owns the pages that
+// arrive and deletes them through their own classes.
+typedef CZavArray<ZavTabDlg::IPan*> CPageArray;
+// What "Get images" fills: skin image indices (no account answers it yet).
+typedef CZavArray<unsigned int> CAccountImages;
 
 namespace Services
 {
@@ -56,14 +66,20 @@ public:
     virtual bool GetAccountWord(unsigned int accountId, const CZavString& name, unsigned short* out);
     virtual bool GetAccountByte(unsigned int accountId, const CZavString& name, unsigned char* out);
     virtual bool GetAccountBool(unsigned int accountId, const CZavString& name, bool* out);
-    virtual void SetAccountBlob(unsigned int accountId, const CZavString& name, const void* data, const unsigned int* size);
-    virtual void SetAccountString(unsigned int accountId, const CZavString& name, const CZavString* value);
-    virtual void SetAccountDWord(unsigned int accountId, const CZavString& name, const unsigned int* value);
-    virtual void SetAccountWord(unsigned int accountId, const CZavString& name, const unsigned short* value);
-    virtual void SetAccountByte(unsigned int accountId, const CZavString& name, const unsigned char* value);
-    virtual void SetAccountBool(unsigned int accountId, const CZavString& name, const unsigned char* value);
+    // Setters: false when no account has the id or the name is too long to store (over 255
+    // UTF-8 bytes); nothing is stored then.
+    virtual bool SetAccountBlob(unsigned int accountId, const CZavString& name, const void* data, const unsigned int* size);
+    virtual bool SetAccountString(unsigned int accountId, const CZavString& name, const CZavString* value);
+    virtual bool SetAccountDWord(unsigned int accountId, const CZavString& name, const unsigned int* value);
+    virtual bool SetAccountWord(unsigned int accountId, const CZavString& name, const unsigned short* value);
+    virtual bool SetAccountByte(unsigned int accountId, const CZavString& name, const unsigned char* value);
+    virtual bool SetAccountBool(unsigned int accountId, const CZavString& name, const unsigned char* value);
 
-    // Slots 25-50: requests forwarded to the account's listener.
+    // Slots 25-50: requests forwarded to the account's listener. A record the account fills
+    // (images, a status, a menu, a page array) is filled in the request's own argument and
+    // copied to the caller only when the account answered in time; a late answer is
+    // dropped and freed there (pages through their virtual destructors).
+    // images: a CAccountImages; pages: a CPageArray.
     virtual bool GetImages(unsigned int accountId, void* images);
     virtual bool GetContactStatusInfo(unsigned int accountId, unsigned int contactId, CContactStatusInfo* info);
     virtual bool InitRootMenu(unsigned int accountId, CPopupMenu* menu);
@@ -91,6 +107,10 @@ public:
     virtual unsigned int GetStatusMenuInfo(unsigned int accountId, unsigned int selector, CPopupMenu* menu);
     virtual unsigned int GetOptionsDlgInfo(unsigned int accountId, void* pages);
 
+    // The account's name after its protocol's text, as "CL data" names its list; false when
+    // the account does not answer in time or the name is too long for a record's name
+    // (over 255 UTF-8 bytes): a list kept under such a name could never be saved.
+    bool QueryAccountName(unsigned int accountId, CZavString& qualified);
     unsigned int CreateAccountWithProperties(const ZAV_GUID& protocol, CPropertyList* properties);
     void LoadAccounts();
     void SaveAccounts(const CZavArray<AccountRecord>& accounts);
@@ -121,7 +141,7 @@ private:
     struct ModuleEntry
     {
         ZAV_GUID key;
-        Protocols::ProtocolModule module;
+        Protocols::ProtocolModule* module; // owned by the manager
         static int Compare(const ModuleEntry& a, const ModuleEntry& b);
     };
     typedef CTreeMap<ModuleEntry, ModuleEntry> CModuleMap;
@@ -153,10 +173,12 @@ private:
     CProperty* FindProperty(unsigned int accountId, const CZavString& name);
     // Under the accounts lock: read(the account's property, or null); false on a throw.
     template <class Fn> bool ReadAccountProperty(unsigned int accountId, const CZavString& name, Fn read);
-    void SetProperty(unsigned int accountId, const CZavString& name, const void* data, unsigned int size);
+    bool SetProperty(unsigned int accountId, const CZavString& name, const void* data, unsigned int size);
     void CollectAccountIds(CZavArray<unsigned int>& ids);
     
     void EnsureProtocols();
+    // A copy of the protocol's module, read under the protocol lock; false when unknown.
+    bool CopyProtocol(const ZAV_GUID& protocol, Protocols::ProtocolModule& out);
 
     // A named request to an account: the lock is held only for the look-up.
     unsigned int Forward(unsigned int accountId, const wchar_t* request, CEventArg* arg1, CEventArg* arg2,
@@ -164,7 +186,21 @@ private:
     bool ForwardOk(unsigned int accountId, const wchar_t* request, CEventArg* arg1, CEventArg* arg2);
     unsigned int ForwardResult(unsigned int accountId, const wchar_t* request, CEventArg* arg1, CEventArg* arg2);
     unsigned int ForwardPost(unsigned int accountId, const wchar_t* request, CEventArg* arg1, CEventArg* arg2);
+    // A synchronous request whose handler fills record, through CallForRecord; found false
+    // (nothing sent) for an unknown account.
+    template <class T>
+    unsigned int ForwardRecord(unsigned int accountId, const wchar_t* request, CEventArg* otherArg, T& record,
+                               bool recordIsArg2, bool* found);
+    bool ForwardMenu(unsigned int accountId, const wchar_t* request, CEventArg* otherArg, CPopupMenu* menu);
+    // The same for a page array: the pages of an answer are appended to pages.
+    unsigned int ForwardPages(unsigned int accountId, const wchar_t* request, CEventArg* otherArg, void* pages,
+                              bool pagesIsArg2, bool* found);
     unsigned int Fire(int event, CEventArg* arg1, CEventArg* arg2, bool synchronous);
+    void FireInitStatusInfo(bool synchronous);
+    // Under the accounts lock: takes the filled title and list over once nobody else holds them.
+    void AdoptStatusInfo();
+    // Under the accounts lock.
+    void DropPendingStatusInfo();
 
     CListener m_listener;
     CServicesManager* m_pBus;
@@ -172,16 +208,22 @@ private:
     unsigned int m_nListenerId;
     unsigned int m_events[EventCount];
     unsigned int m_nLoadedSubscription;
-    CZavCriticalSection m_protocolLock;
+    CZavCriticalSection m_loadLock;     // serialises the readings of the plug-ins; taken before the protocol lock
+    CZavCriticalSection m_protocolLock; // guards m_protocols and m_retiredModules
     CModuleMap m_protocols;
+    CZavArray<Protocols::ProtocolModule*> m_retiredModules; // of earlier readings, freed at destruction
     unsigned char m_bProtocolsPending;
-    CZavCriticalSection m_accountsLock;
+    unsigned char m_bProtocolsRead; // set once the first reading is in place
+    CZavCriticalSection m_accountsLock; // guards the accounts, their properties, the global status list and title
     CZavArray<AccountRecord> m_accounts;
     unsigned int m_nGlobalStatus;
     CZavString m_statusMenuTitle;
     CZavArray<CStatusInfo> m_globalStatuses;
     CZavArray<KeptRecord> m_keptRecords;
     unsigned int m_nLanChangedSubscription;
+    // The arguments of the latest "Init status info", until AdoptStatusInfo takes them over.
+    CEventArgRecord<CZavString>* m_pPendingTitle;
+    CEventArgRecord<CZavArray<CStatusInfo>>* m_pPendingStatuses;
 };
 
 } // namespace Services

@@ -4,6 +4,8 @@
 namespace Services
 {
 
+unsigned int g_nBusSyncWaitMs = BUS_SYNC_TIMEOUT_MS;
+
 static void ReleaseBoth(CEventArg* arg1, CEventArg* arg2)
 {
     if (arg1)
@@ -34,6 +36,51 @@ static unsigned int Deliver(MEventListener* listener, const ZAV_GUID& sender, co
     {
         return BUS_EXCEPTION;
     }
+}
+
+// Done events of synchronous calls, kept for the next call: making one is a round trip
+// to the system on every call. Only events whose one signal the waiter has taken come
+// back, so a kept event is never signalled.
+namespace
+{
+class CDoneEvents
+{
+public:
+    CZavEvent* Take()
+    {
+        {
+            CZavLock lock(m_lock);
+            if (m_nCount > 0)
+                return m_events[--m_nCount];
+        }
+        return new (std::nothrow) CZavEvent;
+    }
+    void Give(CZavEvent* event)
+    {
+        {
+            CZavLock lock(m_lock);
+            if (m_nCount < kKept)
+            {
+                m_events[m_nCount++] = event;
+                return;
+            }
+        }
+        delete event;
+    }
+
+private:
+    static const int kKept = 16;
+    CZavCriticalSection m_lock;
+    CZavEvent* m_events[kKept];
+    int m_nCount = 0;
+};
+
+CDoneEvents& DoneEvents()
+{
+    // Never destroyed: a call may still end while the process shuts down.
+    static CDoneEvents* events = new CDoneEvents;
+    return *events;
+}
 }
 
 // ---- CListenerDispatcher ----
@@ -138,13 +185,26 @@ unsigned int CListenerDispatcher::Send(MEventListener* listener, const ZAV_GUID&
         return result;
     }
 
-    ListenerRequest* request = NewRequest(listener, sender, name, arg1, arg2);
+    // Both allocations come before the request takes the references over, so one that
+    // throws leaves them with the caller.
+    CZavEvent* done = DoneEvents().Take();
+    ListenerRequest* request = nullptr;
+    try
+    {
+        request = NewRequest(listener, sender, name, arg1, arg2);
+    }
+    catch (...)
+    {
+        delete done;
+        throw;
+    }
     if (!request)
     {
+        delete done;
         ReleaseBoth(arg1, arg2);
         return BUS_TIMEOUT;
     }
-    request->done = new (std::nothrow) CZavEvent;
+    request->done = done;
     if (!request->done || !request->done->GetHandle())
     {
         ReleaseArgs(request);
@@ -170,9 +230,16 @@ unsigned int CListenerDispatcher::Send(MEventListener* listener, const ZAV_GUID&
         LetGo(request);
         return stopped ? 0 : BUS_TIMEOUT;
     }
-    unsigned int result = request->done->Wait(BUS_SYNC_TIMEOUT_MS) ? request->result : BUS_TIMEOUT;
+    CZavEvent* answered = request->done->Wait(g_nBusSyncWaitMs) ? request->done : nullptr;
+    unsigned int result = answered ? request->result : BUS_TIMEOUT;
+    // Its one signal is taken, and nobody sets it again: it serves the next call. After a
+    // time-out it stays with the request, which frees it.
+    if (answered)
+        request->done = nullptr;
     // From here on the request is the worker's (or Stop's) to free if it still holds it.
     LetGo(request);
+    if (answered)
+        DoneEvents().Give(answered);
     return result;
 }
 
@@ -474,19 +541,41 @@ bool CServicesManager::FindListener(unsigned int listenerId, MEventListener*& li
 unsigned int CServicesManager::CallListener(unsigned int listenerId, const ZAV_GUID& sender, const CZavString& name,
                                             CEventArg* arg1, CEventArg* arg2, bool synchronous)
 {
+    bool referenced = false;
     try
     {
-        return DoCallListener(listenerId, sender, name, arg1, arg2, synchronous);
+        return DoCallListener(listenerId, sender, name, arg1, arg2, synchronous, referenced);
     }
     catch (...)
     {
+        // As for a missing listener: arguments that nobody else holds are freed.
+        if (referenced)
+            ReleaseBoth(arg1, arg2);
+        else
+            AddRefBoth(arg1, arg2, 0);
         return BUS_NOT_REGISTERED;
     }
 }
 
+namespace
+{
+// The reference a look-up took on a dispatcher, let go on every way out.
+class CDispatcherRef
+{
+public:
+    explicit CDispatcherRef(CListenerDispatcher* dispatcher) : m_pDispatcher(dispatcher) {}
+    ~CDispatcherRef() { m_pDispatcher->Release(); }
+
+private:
+    CDispatcherRef(const CDispatcherRef&) = delete;
+    CDispatcherRef& operator=(const CDispatcherRef&) = delete;
+    CListenerDispatcher* m_pDispatcher;
+};
+} // namespace
+
 unsigned int CServicesManager::DoCallListener(unsigned int listenerId, const ZAV_GUID& sender,
                                               const CZavString& name, CEventArg* arg1, CEventArg* arg2,
-                                              bool synchronous)
+                                              bool synchronous, bool& referenced)
 {
     MEventListener* listener = nullptr;
     CListenerDispatcher* dispatcher = nullptr;
@@ -495,10 +584,12 @@ unsigned int CServicesManager::DoCallListener(unsigned int listenerId, const ZAV
         AddRefBoth(arg1, arg2, 0);
         return BUS_NOT_REGISTERED;
     }
+    CDispatcherRef hold(dispatcher);
     AddRefBoth(arg1, arg2, 1);
+    referenced = true;
     unsigned int result = synchronous ? dispatcher->Send(listener, sender, name, arg1, arg2)
                                       : dispatcher->Post(listener, sender, name, arg1, arg2);
-    dispatcher->Release();
+    referenced = false;
     return result;
 }
 
@@ -550,18 +641,22 @@ unsigned int CServicesManager::UnregisterEvent(unsigned int eventId)
 
 unsigned int CServicesManager::FireEvent(unsigned int eventId, CEventArg* arg1, CEventArg* arg2, bool synchronous)
 {
+    long held = 0;
     try
     {
-        return DoFireEvent(eventId, arg1, arg2, synchronous);
+        return DoFireEvent(eventId, arg1, arg2, synchronous, held);
     }
     catch (...)
     {
+        // The references taken for deliveries that did not happen go again.
+        for (; held > 0; --held)
+            ReleaseBoth(arg1, arg2);
         return BUS_EXCEPTION;
     }
 }
 
 unsigned int CServicesManager::DoFireEvent(unsigned int eventId, CEventArg* arg1, CEventArg* arg2,
-                                           bool synchronous)
+                                           bool synchronous, long& held)
 {
     // A copy of the subscriber list, so the walk never touches an entry that
     // UnregisterEvent or DestroyListener changes meanwhile.
@@ -572,6 +667,7 @@ unsigned int CServicesManager::DoFireEvent(unsigned int eventId, CEventArg* arg1
         return BUS_NOT_REGISTERED;
     long count = targets.GetCount();
     AddRefBoth(arg1, arg2, count);
+    held = count;
     for (int i = 0; i < count; ++i)
     {
         MEventListener* listener = nullptr;
@@ -582,20 +678,35 @@ unsigned int CServicesManager::DoFireEvent(unsigned int eventId, CEventArg* arg1
             // A post is queued under the listeners lock; a synchronous wait never is.
             CZavLock lock(m_listenersLock);
             found = FindListener(targets[i], listener, dispatcher);
-            if (found && !synchronous && !dispatcher->Post(listener, owner, name, arg1, arg2))
-                stopWith = BUS_POST_FAILED;
+            if (found)
+            {
+                CDispatcherRef hold(dispatcher);
+                if (!synchronous)
+                {
+                    unsigned int posted = dispatcher->Post(listener, owner, name, arg1, arg2);
+                    --held;
+                    if (!posted)
+                        stopWith = BUS_POST_FAILED;
+                }
+                else
+                    dispatcher->AddRef(); // for the send below, outside the lock
+            }
         }
         if (!found)
         {
+            --held;
             ReleaseBoth(arg1, arg2);
             continue;
         }
         if (synchronous)
+        {
+            CDispatcherRef hold(dispatcher);
             stopWith = dispatcher->Send(listener, owner, name, arg1, arg2);
-        dispatcher->Release();
+            --held;
+        }
         if (stopWith != 0)
         {
-            for (int k = i + 1; k < count; ++k)
+            for (; held > 0; --held)
                 ReleaseBoth(arg1, arg2);
             return stopWith;
         }

@@ -26,6 +26,8 @@ enum : unsigned int
 
 // How long a synchronous call waits for its handler.
 const unsigned int BUS_SYNC_TIMEOUT_MS = 10000;
+// The wait in force, BUS_SYNC_TIMEOUT_MS unless a test shortens it.
+extern unsigned int g_nBusSyncWaitMs;
 // How long Stop waits for a dispatcher's worker before terminating it.
 const unsigned int BUS_STOP_GRACE_MS = 1000;
 
@@ -68,6 +70,8 @@ public:
 
     // Takes over the argument references the caller took. 1 when queued, 0 otherwise
     // (out of memory, or the dispatcher is stopped; the references are then released).
+    // Post and Send throw only before they took the references over (an allocation that
+    // throws); the caller still holds them then.
     unsigned int Post(MEventListener* listener, const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1,
                       CEventArg* arg2);
     // The handler's result; BUS_TIMEOUT when the wait ran out or the done event failed;
@@ -132,7 +136,7 @@ public:
     virtual unsigned int CreateListener(MEventListener* listener, const CZavString& name);
     // 6: removes its subscriptions, stops its worker. 0, or BUS_NOT_REGISTERED.
     virtual unsigned int DestroyListener(unsigned int listenerId);
-    // 7: synchronous: the handler's result or BUS_TIMEOUT (after BUS_SYNC_TIMEOUT_MS);
+    // 7: synchronous: the handler's result or BUS_TIMEOUT (after g_nBusSyncWaitMs);
     // asynchronous: 1 queued, 0 not; BUS_NOT_REGISTERED for an unknown id (arguments
     // that nobody holds are then freed). The caller keeps no reference to the arguments.
     virtual unsigned int CallListener(unsigned int listenerId, const ZAV_GUID& sender, const CZavString& name,
@@ -186,9 +190,12 @@ private:
     typedef CTreeMap<ListenerEntry, ListenerEntry> ListenerMap;
     typedef CTreeMap<EventEntry, EventEntry> EventMap;
 
+    // referenced: set once the call's own references on the arguments are taken, cleared
+    // again when the dispatcher took them over.
     unsigned int DoCallListener(unsigned int listenerId, const ZAV_GUID& sender, const CZavString& name,
-                                CEventArg* arg1, CEventArg* arg2, bool synchronous);
-    unsigned int DoFireEvent(unsigned int eventId, CEventArg* arg1, CEventArg* arg2, bool synchronous);
+                                CEventArg* arg1, CEventArg* arg2, bool synchronous, bool& referenced);
+    // held: the references taken for deliveries still to come.
+    unsigned int DoFireEvent(unsigned int eventId, CEventArg* arg1, CEventArg* arg2, bool synchronous, long& held);
     // Under the listeners lock: the listener and a reference to its dispatcher, or false.
     bool FindListener(unsigned int listenerId, MEventListener*& listener, CListenerDispatcher*& dispatcher);
     // Takes the events lock: copies the event's owner and name (when asked) and the ids of

@@ -81,6 +81,12 @@ CPropertyMap* CSettingsStore::FindOwner(const CZavString& owner, bool create)
 
 CProperty* CSettingsStore::Lookup(const ZAV_GUID& owner, const CZavString& key, bool create)
 {
+    // A key that could never be written creates nothing, not even its owner.
+    if (create && !CProperty::IsNameStorable(key))
+    {
+        ZAV_ERROR();
+        return nullptr;
+    }
     CPropertyMap* props = FindOwner(owner.GetString(), create);
     if (!props)
         return nullptr;
@@ -262,9 +268,8 @@ void CSettingsStore::Load()
             }
             left -= size;
         }
-        CZavString owner;
-        if (length)
-            owner = CZavString(ownerBytes, length, 65001);
+        // Byte for byte, so an owner text that is not valid UTF-8 is written back as it was.
+        CZavString owner = CProperty::NameFromBytes(ownerBytes, length);
         CPropertyMap* props = FindOwner(owner, true);
         // All or nothing per owner: a record that does not parse empties the owner.
         if (props && size)
@@ -287,6 +292,7 @@ bool CSettingsStore::Save()
             CZavFile file(tempPath, CZavFile::ModeWrite);
             if (!file.Replace())
                 return false;
+            // One owner that cannot be written never keeps the others from the file.
             OwnerMap::Iterator it(m_owners);
             for (OwnerEntry* e = it.First(0); e && ok; e = it.Next(1))
             {
@@ -295,15 +301,17 @@ bool CSettingsStore::Save()
                 if (size && (!body || e->props->Serialize(body, size) != size))
                 {
                     delete[] body;
-                    ok = false;
-                    break;
+                    ZAV_ERROR();
+                    continue;
                 }
                 CProperty record(e->owner, body, size);
                 delete[] body;
                 unsigned int total = record.GetSerializedSize();
                 unsigned char* bytes = new (std::nothrow) unsigned char[total];
-                ok = bytes && record.GetSize() == size && record.Serialize(bytes, total) == total &&
-                     file.Write(bytes, total);
+                if (bytes && record.GetSize() == size && record.Serialize(bytes, total) == total)
+                    ok = file.Write(bytes, total);
+                else
+                    ZAV_ERROR();
                 delete[] bytes;
             }
             ok = ok && file.Flush();

@@ -91,12 +91,15 @@ void CZavWMMUI_Controller::CopyFrom(const CZavWMMUI_Controller& other)
     }
 }
 
+// The built-in getter is in place before the pack goes, so a look-up never calls into a
+// module that is being unloaded.
 void CZavWMMUI_Controller::Unload()
 {
-    if (m_hPack)
-        FreeLibrary(static_cast<HMODULE>(m_hPack));
-    m_hPack = nullptr;
+    void* pack = m_hPack;
     m_pGetter = m_pBuiltIn;
+    m_hPack = nullptr;
+    if (pack)
+        FreeLibrary(static_cast<HMODULE>(pack));
 }
 
 void CZavWMMUI_Controller::ChangeLang(const CZavString& language)
@@ -123,17 +126,21 @@ void CZavWMMUI_Controller::ChangeLang(const CZavString& language)
         FreeLibrary(module);
         return;
     }
-    Unload();
-    m_hPack = module;
+    // The new getter first, then the old pack goes.
+    void* previous = m_hPack;
     m_pGetter = getter;
+    m_hPack = module;
     m_sCurLang = language;
+    if (previous)
+        FreeLibrary(static_cast<HMODULE>(previous));
 }
 
 void CZavWMMUI_Controller::GetString(int id, CZavString& text) const
 {
-    if (m_pGetter && m_pGetter(id, text))
+    ZavTextGetter getter = m_pGetter; // read once: a language change may replace it meanwhile
+    if (getter && getter(id, text))
         return;
-    if (m_pBuiltIn && m_pGetter != m_pBuiltIn)
+    if (m_pBuiltIn && getter != m_pBuiltIn)
         m_pBuiltIn(id, text);
 }
 

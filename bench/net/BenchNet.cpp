@@ -13,6 +13,33 @@ namespace
 {
 const int kBulkBytes = 16 * 1024 * 1024;
 const int kRoundTrips = 500;
+const int kRounds = 11;
+
+// The best of each of two bodies over rounds that take turns, so a busy machine slows
+// both alike and the ratio stays fair.
+template <class A, class B>
+void BestOfTurns(int rounds, A ours, B reference, double& bestOurs, double& bestReference)
+{
+    bestOurs = Bench::Best(1, ours);
+    bestReference = Bench::Best(1, reference);
+    for (int i = 1; i < rounds; ++i)
+    {
+        double a = Bench::Best(1, ours);
+        double b = Bench::Best(1, reference);
+        if (a < bestOurs)
+            bestOurs = a;
+        if (b < bestReference)
+            bestReference = b;
+    }
+}
+
+// The goal line: the measured ratio against the most it may be.
+void Goal(const char* name, double ours, double reference, double limit)
+{
+    double ratio = reference > 0 ? ours / reference : 0.0;
+    printf("goal %-35s ratio %.2f, within %.2f: %s\n", name, ratio, limit, ratio <= limit ? "yes" : "no");
+    fflush(stdout);
+}
 
 // A loopback peer on its own thread: "B" sends kBulkBytes then closes, "E" echoes.
 struct Peer
@@ -83,7 +110,7 @@ class Owner : public Services::MEventListener
 {
 public:
     Owner()
-        : m_pManager(nullptr), m_nReceived(0), m_hSignal(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
+        : m_pManager(nullptr), m_nReceived(0), m_nVolleys(0), m_hSignal(CreateEventW(nullptr, FALSE, FALSE, nullptr)),
           m_hConnected(CreateEventW(nullptr, FALSE, FALSE, nullptr))
     {
     }
@@ -100,7 +127,16 @@ public:
             int got = m_pManager->Receive(c, m_buffer.data(), static_cast<int>(count), 0);
             if (got > 0)
                 m_nReceived += got;
-            SetEvent(m_hSignal);
+            // Answering from the handler, as a plug-in does: the next byte goes out at once.
+            if (m_nVolleys > 0)
+            {
+                if (--m_nVolleys > 0)
+                    m_pManager->Send(c, "p", 1, 0);
+                else
+                    SetEvent(m_hSignal);
+            }
+            else
+                SetEvent(m_hSignal);
         }
         else if (n == CZavString(L"Connect"))
             SetEvent(m_hConnected);
@@ -108,6 +144,7 @@ public:
     }
     Services::CNetworkManager* m_pManager;
     volatile long m_nReceived;
+    volatile long m_nVolleys; // round trips still to play from the handler
     HANDLE m_hSignal;
     HANDLE m_hConnected;
     std::vector<char> m_buffer;
@@ -147,14 +184,14 @@ int main()
         return c;
     };
 
-    double ours = Bench::Best(3, [&] {
+    double ours = 0, bare = 0;
+    BestOfTurns(kRounds, [&] {
         owner.m_nReceived = 0;
         Services::CNetConnection* c = open('B');
         while (owner.m_nReceived < kBulkBytes)
             WaitForSingleObject(owner.m_hSignal, 1000);
         manager.DestroyConnection(c);
-    });
-    double bare = Bench::Best(3, [&] {
+    }, [&] {
         SOCKET s = BareConnect(peer.port);
         send(s, "B", 1, 0);
         std::vector<char> buffer(65536);
@@ -166,11 +203,14 @@ int main()
             got += n;
         }
         closesocket(s);
-    });
+    }, ours, bare);
     Bench::Report("bulk 16 MB receive", ours, "bare socket", bare);
 
     Services::CNetConnection* echo = open('E');
-    double oursRtt = Bench::Best(3, [&] {
+    SOCKET s = BareConnect(peer.port);
+    send(s, "E", 1, 0);
+    double oursRtt = 0, bareRtt = 0;
+    BestOfTurns(kRounds, [&] {
         for (int i = 0; i < kRoundTrips; ++i)
         {
             long before = owner.m_nReceived;
@@ -178,20 +218,34 @@ int main()
             while (owner.m_nReceived == before)
                 WaitForSingleObject(owner.m_hSignal, 1000);
         }
-    });
-    manager.DestroyConnection(echo);
-    SOCKET s = BareConnect(peer.port);
-    send(s, "E", 1, 0);
-    double bareRtt = Bench::Best(3, [&] {
+    }, [&] {
         char c = 'p';
         for (int i = 0; i < kRoundTrips; ++i)
         {
             send(s, &c, 1, 0);
             recv(s, &c, 1, 0);
         }
-    });
+    }, oursRtt, bareRtt);
+    double oursVolley = 0, bareVolley = 0;
+    BestOfTurns(kRounds, [&] {
+        ResetEvent(owner.m_hSignal);
+        owner.m_nVolleys = kRoundTrips;
+        manager.Send(echo, "p", 1, 0);
+        WaitForSingleObject(owner.m_hSignal, 10000);
+    }, [&] {
+        char c = 'p';
+        for (int i = 0; i < kRoundTrips; ++i)
+        {
+            send(s, &c, 1, 0);
+            recv(s, &c, 1, 0);
+        }
+    }, oursVolley, bareVolley);
+    manager.DestroyConnection(echo);
     closesocket(s);
     Bench::Report("500 one-byte round trips", oursRtt, "bare socket", bareRtt);
+    Bench::Report("500 round trips answered in the handler", oursVolley, "bare socket", bareVolley);
+    Goal("bulk receive", ours, bare, 1.25);
+    Goal("one-byte round trip", oursRtt, bareRtt, 1.5);
     bus.DestroyListener(ownerId);
     return 0;
 }

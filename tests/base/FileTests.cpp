@@ -119,6 +119,19 @@ TEST(Dll, LoadFindByWideNameUnload)
     EXPECT_FALSE(missing.Load(CZavString(L"NoSuch.dll"), GetAppDir()));
 }
 
+// A second Load lets the first module go: one Unload then maps the DLL out.
+TEST(Dll, LoadTwiceHoldsOneReference)
+{
+    ASSERT_EQ(nullptr, GetModuleHandleW(L"TestDll.dll"));
+    CZavDll dll;
+    ASSERT_TRUE(dll.Load(CZavString(L"TestDll.dll"), GetAppDir()));
+    ASSERT_TRUE(dll.Load(CZavString(L"TestDll.dll"), GetAppDir()));
+    EXPECT_NE(nullptr, GetModuleHandleW(L"TestDll.dll"));
+    EXPECT_TRUE(dll.Unload());
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"TestDll.dll"));
+    EXPECT_FALSE(dll.Unload());
+}
+
 TEST(AppDir, CachedWithTrailingBackslash)
 {
     CZavString a = GetAppDir(), b = GetAppDir();
@@ -140,4 +153,70 @@ TEST(Time, UnixRoundTripAndFormat)
     EXPECT_EQ(L"2023-11-14 22:13:20", W(t.ToString(CZavString(L"%Y-%m-%d %H:%M:%S"))));
     CZavTime now;
     EXPECT_GT(now.GetUnixTime(), 1700000000u);
+}
+
+namespace
+{
+// Unix times that every zone must bring back: the ends of the range, the epoch, and the
+// hours around the changes of the clocks of 2023 in the eastern United States.
+std::vector<unsigned int> RoundTripTimes()
+{
+    std::vector<unsigned int> times = {0u, 1u, 18000u, 86399u, 86400u, 951782400u, 1000000000u, 1700000000u,
+                                       0x7FFFFFFFu, 0xFFFFFFFEu, 0xFFFFFFFFu};
+    for (unsigned int t = 1678600800u - 7200u; t <= 1678600800u + 7200u; t += 900u)
+        times.push_back(t); // 12 March 2023, 07:00 UTC
+    for (unsigned int t = 1699164000u - 7200u; t <= 1699164000u + 7200u; t += 900u)
+        times.push_back(t); // 5 November 2023, 06:00 UTC
+    unsigned int x = 12345u;
+    for (int i = 0; i < 300; ++i)
+    {
+        x = x * 1103515245u + 12345u;
+        times.push_back(x);
+    }
+    return times;
+}
+
+long ZoneBias()
+{
+    TIME_ZONE_INFORMATION tz;
+    GetTimeZoneInformation(&tz);
+    return tz.Bias;
+}
+} // namespace
+
+// Runs in every zone: CTest runs it once more under the eastern United States' zone
+// (Wine takes the zone from TZ when the process starts).
+TEST(TimeZone, EveryTimeRoundTrips)
+{
+    // The zone asked for really is in force, daylight saving included.
+    wchar_t expected[16] = {};
+    if (GetEnvironmentVariableW(L"ZAV_EXPECT_BIAS", expected, 16))
+    {
+        ASSERT_EQ(_wtol(expected), ZoneBias());
+        EXPECT_EQ(1, CZavTime(1688169600u).m_nIsDst); // 1 July 2023
+        EXPECT_EQ(0, CZavTime(1673000000u).m_nIsDst); // 6 January 2023
+    }
+    for (unsigned int t : RoundTripTimes())
+        EXPECT_EQ(t, CZavTime(t).GetUnixTime()) << "unix time " << t << " under bias " << ZoneBias();
+    // The epoch's local fields are the zone's offset away from midnight of 1 January 1970.
+    TIME_ZONE_INFORMATION tz;
+    GetTimeZoneInformation(&tz);
+    CZavTime epoch(0u);
+    long long day = epoch.m_nYear < 70 ? -1 : epoch.m_nYday;
+    long long local = day * 86400LL + epoch.m_nHour * 3600LL + epoch.m_nMin * 60LL + epoch.m_nSec;
+    EXPECT_EQ(-60LL * (tz.Bias + (epoch.m_nIsDst ? tz.DaylightBias : tz.StandardBias)), local);
+}
+
+// At most 254 characters: a longer text keeps its beginning.
+TEST(Time, ToStringHoldsAtMost254Characters)
+{
+    CZavTime t(1700000000u);
+    for (size_t length : {253u, 254u, 255u, 300u})
+    {
+        std::wstring format(length, L'x');
+        CZavString text = t.ToString(CZavString(format.c_str()));
+        EXPECT_EQ(static_cast<int>(std::min<size_t>(length, 254)), text.GetLength()) << length;
+    }
+    std::wstring longYear = std::wstring(250, L'y') + L"%Y";
+    EXPECT_EQ(std::wstring(250, L'y') + L"2023", W(t.ToString(CZavString(longYear.c_str()))));
 }

@@ -83,6 +83,71 @@ TEST(ZavString, SubstringFindRemove)
     EXPECT_EQ(L"mixed", W(upper));
 }
 
+// Find matches a pattern only up to its first zero unit; exactly that much must go, and a
+// string removed from itself must not move the text under its own pattern.
+TEST(ZavString, RemoveTakesExactlyWhatWasMatched)
+{
+    const wchar_t aZeroB[] = {L'a', 0, L'b'};
+    const wchar_t zeroA[] = {0, L'a'};
+    struct { const wchar_t* name; CZavString text; CZavString what; bool self; const wchar_t* expected; } cases[] = {
+        {L"itself", S(L"abcabc"), CZavString(), true, L""},
+        {L"pattern with a zero inside", S(L"xa"), CZavString(aZeroB, 3), false, L"x"},
+        {L"pattern starting with a zero", S(L"abc"), CZavString(zeroA, 2), false, L"abc"},
+        {L"pattern with a zero, two matches", S(L"axaya"), CZavString(aZeroB, 3), false, L"xy"},
+    };
+    for (auto& c : cases)
+    {
+        CZavString s(c.text);
+        if (c.self)
+            s.Remove(s);
+        else
+            s.Remove(c.what);
+        EXPECT_EQ(c.expected, W(s)) << c.name;
+        EXPECT_EQ(static_cast<int>(wcslen(c.expected)), s.GetLength()) << c.name;
+    }
+}
+
+// Order over both lengths: texts that differ only after an embedded zero differ.
+TEST(ZavString, CompareSeesPastEmbeddedZeros)
+{
+    const wchar_t aZero[] = {L'a', 0};
+    const wchar_t aZeroB[] = {L'a', 0, L'b'};
+    const wchar_t aZeroC[] = {L'a', 0, L'c'};
+    struct { CZavString a; CZavString b; int expected; } cases[] = {
+        {CZavString(aZero, 2), CZavString(aZeroB, 3), -1},
+        {CZavString(aZeroC, 3), CZavString(aZeroB, 3), 1},
+        {CZavString(aZeroB, 3), CZavString(aZeroB, 3), 0},
+        {CZavString(aZero, 2), S(L"a"), 1},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+    {
+        const auto& c = cases[i];
+        int got = c.a < c.b ? -1 : (c.a > c.b ? 1 : 0);
+        EXPECT_EQ(c.expected, got) << "case " << i;
+        EXPECT_EQ(c.expected == 0, c.a == c.b) << "case " << i;
+    }
+}
+
+TEST(ZavString, ToLowerUsesTheSystemCaseMapping)
+{
+    struct { const wchar_t* text; const wchar_t* expected; } cases[] = {
+        {L"\x041F\x0420\x0418\x0412\x0415\x0422", L"\x043F\x0440\x0438\x0432\x0435\x0442"},
+        {L"\x0401\x0416 Ab1", L"\x0451\x0436 ab1"},
+        {L"\x00C9T\x00C9", L"\x00E9t\x00E9"},
+    };
+    for (auto& c : cases)
+    {
+        CZavString s(c.text);
+        s.ToLower();
+        EXPECT_EQ(c.expected, W(s)) << testing::PrintToString(std::wstring(c.text));
+    }
+    const wchar_t withZero[] = {L'\x0414', 0, L'\x0414'};
+    CZavString zero(withZero, 3);
+    zero.ToLower();
+    const wchar_t lowered[] = {L'\x0434', 0, L'\x0434'};
+    EXPECT_TRUE(zero == CZavString(lowered, 3));
+}
+
 TEST(ZavString, Numbers)
 {
     EXPECT_EQ(42u, S(L"  42xyz").Uint());
@@ -169,4 +234,27 @@ TEST(ZavString, Base64)
     };
     for (auto& c : decode)
         EXPECT_EQ(c.expected, W(S(c.text).GetBase64DecodedString())) << testing::PrintToString(std::wstring(c.text));
+}
+
+// Several threads whose decodes are the first of the process all get the bytes: the
+// decoding table is never seen half built. CTest also runs this alone in a fresh process,
+// where these really are the first decodes.
+TEST(Base64FirstUse, ConcurrentFirstDecodesAllSucceed)
+{
+    const int kThreads = 8;
+    volatile long go = 0;
+    std::vector<std::wstring> results(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&results, &go, t] {
+            while (!go)
+            {
+            }
+            results[t] = W(S(L"YWJjZGVmZ2hpams=").GetBase64DecodedString());
+        });
+    go = 1;
+    for (auto& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(L"abcdefghijk", results[t]) << "thread " << t;
 }

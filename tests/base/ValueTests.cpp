@@ -1,5 +1,6 @@
 // GUIDs, arrays, packing, MD5 and the synchronisation wrappers.
 #include <gtest/gtest.h>
+#include <vector>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -258,4 +259,38 @@ TEST(Sync, EventThreadAndInterlocked)
     int r = CZavRand::Rand();
     EXPECT_GE(r, 0);
     EXPECT_LE(r, 32767);
+}
+
+// Every thread draws from the one seeded generator: a thread of its own never starts the
+// run time's unseeded sequence, and two fresh threads do not repeat each other.
+TEST(Sync, RandIsOneSeededGeneratorForAllThreads)
+{
+    const int kDraws = 8;
+    const int unseeded[] = {41, 18467, 6334};
+    std::vector<int> first, second;
+    std::thread a([&] { for (int i = 0; i < kDraws; ++i) first.push_back(CZavRand::Rand()); });
+    a.join();
+    std::thread b([&] { for (int i = 0; i < kDraws; ++i) second.push_back(CZavRand::Rand()); });
+    b.join();
+    for (const std::vector<int>* draws : {&first, &second})
+    {
+        ASSERT_EQ(static_cast<size_t>(kDraws), draws->size());
+        EXPECT_FALSE((*draws)[0] == unseeded[0] && (*draws)[1] == unseeded[1] && (*draws)[2] == unseeded[2]);
+        for (int r : *draws)
+        {
+            EXPECT_GE(r, 0);
+            EXPECT_LE(r, 32767);
+        }
+    }
+    EXPECT_NE(first, second);
+
+    // Drawn from many threads at once, nothing is lost or torn.
+    std::vector<std::thread> threads;
+    std::vector<std::vector<int>> drawn(4);
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&drawn, t] { for (int i = 0; i < 2000; ++i) drawn[t].push_back(CZavRand::Rand()); });
+    for (auto& t : threads)
+        t.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_NE(drawn[t], drawn[(t + 1) % 4]) << "thread " << t;
 }

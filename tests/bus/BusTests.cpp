@@ -204,6 +204,48 @@ TEST(Bus, SynchronousCallReturnsTheHandlersResultAndSameThreadCallsRunDirectly)
     EXPECT_EQ(14u, bus.CallListener(selfId, kOwner, S(L"Double"), new CEventArgInt(7), nullptr, true));
 }
 
+// Synchronous calls reuse their done events: each call, from any thread, must still wait
+// for its own answer and never return one that belongs to another call.
+TEST(Bus, SynchronousCallsInARowFromSeveralThreadsEachGetTheirOwnAnswer)
+{
+    CServicesManager bus;
+    TestListener listener([](const ZAV_GUID&, const CZavString&, CEventArg* a1, CEventArg*) -> unsigned int {
+        unsigned int n = static_cast<CEventArgInt*>(a1)->m_nValue;
+        if (n % 7 == 0)
+            Sleep(2); // some answers come late
+        return n * 3 + 1;
+    });
+    unsigned int id = bus.CreateListener(&listener, S(L"Answers"));
+    struct Caller
+    {
+        CServicesManager* bus;
+        unsigned int id;
+        unsigned int base;
+        volatile long wrong;
+        static DWORD WINAPI Run(void* p)
+        {
+            Caller* c = static_cast<Caller*>(p);
+            for (unsigned int i = 0; i < 200; ++i)
+            {
+                unsigned int n = c->base + i;
+                if (c->bus->CallListener(c->id, kOwner, S(L"Sync"), new CEventArgInt(n), nullptr, true) != n * 3 + 1)
+                    CZavCriticalSection::InterlockedIncrement(const_cast<long*>(&c->wrong));
+            }
+            return 0;
+        }
+    } callers[3] = {{&bus, id, 0, 0}, {&bus, id, 1000, 0}, {&bus, id, 2000, 0}};
+    HANDLE threads[3];
+    for (int i = 0; i < 3; ++i)
+        threads[i] = CreateThread(nullptr, 0, Caller::Run, &callers[i], 0, nullptr);
+    EXPECT_EQ(WAIT_OBJECT_0, WaitForMultipleObjects(3, threads, TRUE, 30000));
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(0, callers[i].wrong) << "caller " << i;
+        CloseHandle(threads[i]);
+    }
+    bus.DestroyListener(id);
+}
+
 TEST(Bus, SynchronousEventStopsAtFirstNonZeroResultAndReleasesEveryReference)
 {
     CServicesManager bus;

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include "ZavWMMUI_Controller.h"
 #include "ZavFile.h"
+#include <string>
+#include <vector>
 
 using MUI::CZavWMMUI_Controller;
 
@@ -23,6 +25,11 @@ bool BuiltInEnglish(int id, CZavString& text)
 CZavString S(const wchar_t* text)
 {
     return CZavString(text);
+}
+
+std::wstring Wide(CZavString s)
+{
+    return std::wstring(s.c_str(), s.GetLength());
 }
 
 CZavString Text(const CZavWMMUI_Controller& c, int id)
@@ -174,4 +181,49 @@ TEST_F(Controller, SetWinTextSetsWindowAndDialogItemTexts)
     GetWindowTextW(parent, buffer, 64);
     EXPECT_STREQ(L"", buffer);
     DestroyWindow(parent);
+}
+
+namespace
+{
+// What the controller answered while the old pack was being unloaded.
+CZavWMMUI_Controller* s_pProbed = nullptr;
+std::vector<std::wstring> s_textsDuringUnload;
+
+void RecordDuringUnload()
+{
+    if (!s_pProbed)
+        return;
+    CZavString text;
+    s_pProbed->GetString(0, text);
+    s_textsDuringUnload.push_back(std::wstring(text.c_str(), text.GetLength()));
+}
+} // namespace
+
+// The new text getter is in place before the old pack goes: a look-up made while the old
+// pack unloads already gets the new language.
+TEST_F(Controller, NewTextsAreInPlaceBeforeTheOldPackGoes)
+{
+    struct { const wchar_t* to; const wchar_t* expected; } cases[] = {
+        {L"Second", L"Second pack"},
+        {L"English", L"Hello"},
+    };
+    for (auto& c : cases)
+    {
+        m_ctrl.ChangeLang(S(L"Russian"));
+        HMODULE pack = GetModuleHandleW(L"Tst_Russian.dll");
+        ASSERT_NE(nullptr, pack);
+        typedef void (*SetProbe)(void (*)());
+        SetProbe setProbe = reinterpret_cast<SetProbe>(reinterpret_cast<void*>(GetProcAddress(pack, "MUI_SetUnloadProbe")));
+        ASSERT_NE(nullptr, setProbe);
+        setProbe(RecordDuringUnload);
+        s_pProbed = &m_ctrl;
+        s_textsDuringUnload.clear();
+        m_ctrl.ChangeLang(S(c.to));
+        s_pProbed = nullptr;
+        EXPECT_FALSE(PackMapped()) << c.to;
+        ASSERT_EQ(1u, s_textsDuringUnload.size()) << c.to;
+        EXPECT_EQ(c.expected, s_textsDuringUnload[0]) << c.to;
+        EXPECT_EQ(c.expected, Wide(Text(m_ctrl, 0))) << c.to;
+    }
+    m_ctrl.ChangeLang(S(L"English"));
 }

@@ -4,11 +4,13 @@
 #include <ws2tcpip.h>
 #include <windows.h>
 #include <wincrypt.h>
+#include <tlhelp32.h>
 #include <gtest/gtest.h>
 #include <stdint.h>
 #include <string>
 #include <vector>
 #include <functional>
+#include <set>
 #include "NetManager.h"
 #include "ServicesManager.h"
 #include "SettingsStore.h"
@@ -55,7 +57,11 @@ struct Event
 class CRecorder : public Services::MEventListener
 {
 public:
-    CRecorder() : m_pManager(nullptr), m_nOnly(0), m_hChanged(CreateEventW(nullptr, FALSE, FALSE, nullptr)) {}
+    CRecorder()
+        : m_pManager(nullptr), m_nOnly(0), m_nSkipReads(0), m_nReadCap(0),
+          m_hChanged(CreateEventW(nullptr, FALSE, FALSE, nullptr))
+    {
+    }
     ~CRecorder() { CloseHandle(m_hChanged); }
 
     unsigned int OnEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2) override
@@ -82,9 +88,11 @@ public:
                 return 0;
         }
         CNetConnection* c = reinterpret_cast<CNetConnection*>(static_cast<uintptr_t>(e.connection));
-        if (e.name == L"Receive" && m_pManager)
+        if (e.name == L"Receive" && m_pManager && m_nSkipReads > 0)
+            --m_nSkipReads;
+        else if (e.name == L"Receive" && m_pManager)
         {
-            std::vector<char> buffer(e.value);
+            std::vector<char> buffer(m_nReadCap && m_nReadCap < e.value ? m_nReadCap : e.value);
             int n = m_pManager->Receive(c, buffer.data(), static_cast<int>(buffer.size()), 0);
             CZavLock lock(m_lock);
             if (n > 0 && (!m_nOnly || e.connection == m_nOnly))
@@ -145,6 +153,11 @@ public:
         return e ? e->connection : 0xDEADu;
     }
     bool DataIs(size_t n) { return m_data.size() >= n; }
+    size_t Count()
+    {
+        CZavLock lock(m_lock);
+        return m_events.size();
+    }
 
     std::vector<std::wstring> Texts(const wchar_t* name)
     {
@@ -163,6 +176,8 @@ public:
 
     CNetworkManager* m_pManager;
     unsigned int m_nOnly; // when set, only this connection's events are recorded
+    int m_nSkipReads;     // so many "Receive" events are left unread
+    unsigned int m_nReadCap; // when set, at most so many bytes are read per "Receive"
     std::function<void(const Event&, CNetConnection*)> m_onEvent;
     CZavCriticalSection m_lock; // guards m_events and m_data
     std::vector<Event> m_events;
@@ -291,6 +306,52 @@ unsigned int FreePort()
     Listener l;
     return l.port;
 }
+
+// How long a test listens for events that must not come.
+const DWORD kQuietMs = 2500;
+
+std::set<DWORD> ThreadIds()
+{
+    std::set<DWORD> ids;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry;
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ids.insert(entry.th32ThreadID);
+    CloseHandle(snapshot);
+    return ids;
+}
+
+// The threads started since a snapshot (a connection's worker), to see that they end.
+struct NewThreads
+{
+    explicit NewThreads(const std::set<DWORD>& before)
+    {
+        for (DWORD id : ThreadIds())
+            if (!before.count(id))
+                if (HANDLE h = OpenThread(SYNCHRONIZE, FALSE, id))
+                    handles.push_back(h);
+    }
+    ~NewThreads()
+    {
+        for (HANDLE h : handles)
+            CloseHandle(h);
+    }
+    // True when every one of them has ended within ms.
+    bool AllEnded(DWORD ms)
+    {
+        DWORD start = GetTickCount();
+        for (HANDLE h : handles)
+        {
+            DWORD used = GetTickCount() - start;
+            if (WaitForSingleObject(h, used < ms ? ms - used : 0) != WAIT_OBJECT_0)
+                return false;
+        }
+        return true;
+    }
+    std::vector<HANDLE> handles;
+};
 }
 
 // ---- the manager's interface
@@ -350,15 +411,51 @@ TEST_F(NetTest, DirectConnectionCarriesDataAndReportsThePeersEnd)
     ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Close"); }));
     EXPECT_EQ(0u, m_recorder.Value(L"Close"));
 
-    // A Send on a closed connection fails with "Write" and the error, synchronously.
+    // A Send on a closed connection fails; after Close no event reaches the owner, not
+    // even that failure's "Write".
     m_pManager->Close(c);
+    size_t atClose = m_recorder.Count();
     EXPECT_EQ(-1, m_pManager->Send(c, "late", 4, 0));
-    {
-        CZavLock lock(m_recorder.m_lock);
-        ASSERT_NE(nullptr, m_recorder.Find(L"Write", 1));
-        EXPECT_EQ(static_cast<unsigned int>(WSAENOTSOCK), m_recorder.Find(L"Write", 1)->value);
-    }
+    Sleep(100);
+    EXPECT_EQ(atClose, m_recorder.Count());
     EXPECT_EQ(0, m_pManager->DestroyConnection(c));
+}
+
+TEST_F(NetTest, BytesTheOwnerLeavesUnreadAreAnnouncedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        int skipReads;
+        unsigned int readCap;
+        std::vector<unsigned int> announced;
+    } cases[] = {
+        {"not read in the first handler", 1, 0, {5, 5}},
+        {"read two bytes at a time", 0, 2, {5, 3, 1}},
+    };
+    for (Case& k : cases)
+    {
+        Listener peer;
+        CNetConnection* c = Create();
+        m_recorder.m_nSkipReads = k.skipReads;
+        m_recorder.m_nReadCap = k.readCap;
+        CConnectionSettings s = Direct(L"127.0.0.1", peer.port);
+        ASSERT_EQ(0u, m_pManager->Connect(c, s));
+        SOCKET server = peer.Accept();
+        ASSERT_NE(INVALID_SOCKET, server);
+        // Sent before the worker reaches its idle loop, so the first count is all of it.
+        send(server, "hello", 5, 0);
+        EXPECT_TRUE(m_recorder.WaitFor([&] { return m_recorder.DataIs(5); })) << k.name;
+        EXPECT_EQ("hello", m_recorder.Data()) << k.name;
+        std::vector<unsigned int> announced;
+        for (int i = 0; i < static_cast<int>(k.announced.size()) + 1; ++i)
+            if (m_recorder.Value(L"Receive", i) != 0xDEADu)
+                announced.push_back(m_recorder.Value(L"Receive", i));
+        EXPECT_EQ(k.announced, announced) << k.name;
+        m_recorder.m_nReadCap = 0;
+        m_pManager->DestroyConnection(c);
+        closesocket(server);
+    }
 }
 
 TEST_F(NetTest, SendDeliversTheWholeBuffer)
@@ -553,6 +650,17 @@ TEST_F(NetTest, Socks5ScriptedReplies)
     }
 }
 
+TEST_F(NetTest, Socks5SuccessWithAnUnknownAddressTypeTakesTenBytes)
+{
+    NEED_PORT(odd, "ZAV_NET_SOCKS5_ODD_ADDRESS");
+    CNetConnection* c = nullptr;
+    ASSERT_EQ(0u, ConnectAndWait(c, Proxied(CConnectionSettings::PROXY_SOCKS5, odd, 5222))) << LastError();
+    // Behind the 10-byte reply (address type 9) the peer sends back greeting and request.
+    std::string expected("\x05\x01\x00\x05\x01\x00\x01\x7f\x00\x00\x01\x14\x66", 13);
+    ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.DataIs(expected.size()); }));
+    EXPECT_EQ(expected, m_recorder.Data());
+}
+
 TEST_F(NetTest, Socks5ReplyWithDomainNameIsReadWhole)
 {
     NEED_PORT(domain, "ZAV_NET_SOCKS5_DOMAIN");
@@ -608,6 +716,20 @@ TEST_F(NetTlsTest, TrustedServerWithItsNameCarriesDataBothWays)
     ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.DataIs(before + 19); }));
     EXPECT_EQ("split-record-reply\n", m_recorder.Data().substr(before));
     EXPECT_FALSE(m_recorder.Has(L"Close"));
+}
+
+TEST_F(NetTlsTest, RecordRightBehindTheHandshakeIsAnnounced)
+{
+    NEED_PORT(first, "ZAV_NET_TLS_FIRST");
+    CConnectionSettings s = Direct(L"localhost", first);
+    s.m_nSecure = CConnectionSettings::SECURE_TLS1;
+    CNetConnection* c = nullptr;
+    ASSERT_EQ(0u, ConnectAndWait(c, s)) << LastError();
+    // The server's first record came in the segment that ended its handshake; nothing
+    // else arrives until the client speaks.
+    EXPECT_TRUE(m_recorder.WaitFor([&] { return m_recorder.DataIs(20); }, 3000));
+    EXPECT_EQ("server speaks first\n", m_recorder.Data());
+    EXPECT_TRUE(Echo(c, "and then echoes\n"));
 }
 
 TEST_F(NetTlsTest, UntrustedOrMisnamedServerFailsTheHandshake)
@@ -693,16 +815,24 @@ TEST_F(NetTest, ConnectionManagerWaitsAndStops)
     EXPECT_FALSE(m_recorder.Has(L"Error"));
     m_pManager->DestroyConnection(c);
 
-    // Close during the status wait aborts it.
+    // Close during the status wait aborts it: the network is released without caching,
+    // the worker ends, and its failure events never reach the owner.
     SetEnvironmentVariableW(L"ZAV_CELLCORE", L"status=25");
     c = Create();
     CConnectionSettings s = Direct(L"127.0.0.1", echo);
+    std::set<DWORD> before = ThreadIds();
     ASSERT_EQ(0u, m_pManager->Connect(c, s));
     Sleep(200);
+    NewThreads worker(before);
+    ASSERT_FALSE(worker.handles.empty());
+    size_t atClose = m_recorder.Count();
     m_pManager->Close(c);
-    ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Connect"); }));
-    EXPECT_EQ(L"Network error: user aborted connection", LastError());
-    EXPECT_EQ(static_cast<unsigned int>(-1), m_recorder.Value(L"Connect"));
+    EXPECT_TRUE(worker.AllEnded(700));
+    Sleep(300);
+    EXPECT_EQ(atClose, m_recorder.Count());
+    wchar_t log[1024] = {};
+    GetEnvironmentVariableW(L"ZAV_CELLCORE_LOG", log, 1024);
+    EXPECT_NE(std::wstring::npos, std::wstring(log).find(L"release 0")) << log;
     m_pManager->DestroyConnection(c);
 }
 
@@ -724,13 +854,22 @@ TEST_F(NetTest, ConnectionManagerStatusChangesAfterConnecting)
     m_pManager->Close(c);
     m_pManager->Close(c);
     m_pManager->DestroyConnection(c);
-    wchar_t log[2048] = {};
-    GetEnvironmentVariableW(L"ZAV_CELLCORE_LOG", log, 2048);
-    std::wstring l(log);
-    // Two connections, each released once with caching.
+    // The worker releases its Connection Manager connection as it ends, which may be just
+    // after Close has returned.
+    std::wstring l;
     size_t releases = 0;
-    for (size_t at = 0; (at = l.find(L"release 1\n", at)) != std::wstring::npos; ++at)
-        ++releases;
+    for (DWORD start = GetTickCount(); GetTickCount() - start < 2000; Sleep(20))
+    {
+        wchar_t log[2048] = {};
+        GetEnvironmentVariableW(L"ZAV_CELLCORE_LOG", log, 2048);
+        l = log;
+        releases = 0;
+        for (size_t at = 0; (at = l.find(L"release 1\n", at)) != std::wstring::npos; ++at)
+            ++releases;
+        if (releases >= 2)
+            break;
+    }
+    // Two connections, each released once with caching.
     EXPECT_EQ(2u, releases) << l;
     EXPECT_EQ(std::wstring::npos, l.find(L"release 0")) << l;
 }
@@ -773,27 +912,145 @@ TEST_F(NetTest, CloseFromTheOwnersHandlerEndsTheWorkerWithoutKillingIt)
 {
     Listener peer;
     DWORD closeTook = 0;
+    size_t atClose = 0;
     m_recorder.m_onEvent = [&](const Event& e, CNetConnection* c) {
         if (e.name == L"Receive")
         {
+            atClose = m_recorder.Count();
             DWORD t0 = GetTickCount();
             m_pManager->Close(c);
             m_pManager->DestroyConnection(c);
             closeTook = GetTickCount() - t0;
         }
     };
-    CNetConnection* c = m_pManager->CreateConnection(m_nOwner);
+    CNetConnection* c = Create();
     CConnectionSettings s = Direct(L"127.0.0.1", peer.port);
+    std::set<DWORD> before = ThreadIds();
     ASSERT_EQ(0u, m_pManager->Connect(c, s));
     SOCKET server = peer.Accept();
     ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Connect"); }));
+    NewThreads worker(before);
+    ASSERT_FALSE(worker.handles.empty());
     send(server, "x", 1, 0);
-    ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Close"); }, 3000));
+    ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Receive"); }, 3000));
+    // The worker ended by itself once its event returned; its "Close" stayed with it.
+    EXPECT_TRUE(worker.AllEnded(1000));
     EXPECT_LT(closeTook, 200u);
-    // The worker ended by itself and reported the orderly end for the connection it names.
-    EXPECT_EQ(0u, m_recorder.Value(L"Close"));
-    EXPECT_EQ(static_cast<unsigned int>(reinterpret_cast<uintptr_t>(c)), m_recorder.Conn(L"Close"));
+    Sleep(300);
+    EXPECT_FALSE(m_recorder.Has(L"Close"));
+    EXPECT_EQ(atClose, m_recorder.Count());
     closesocket(server);
+}
+
+TEST_F(NetTest, CloseDuringABlockedConnectEndsTheWorkerAndNothingArrives)
+{
+    NEED_PORT(hole, "ZAV_NET_BLACKHOLE");
+    CNetConnection* c = Create();
+    CConnectionSettings s = Direct(L"127.0.0.1", hole);
+    std::set<DWORD> before = ThreadIds();
+    ASSERT_EQ(0u, m_pManager->Connect(c, s));
+    ASSERT_TRUE(m_recorder.WaitFor([&] {
+        return !m_recorder.Texts(L"State changed").empty() &&
+               m_recorder.Texts(L"State changed").back() == L"Connect to 127.0.0.1";
+    }));
+    Sleep(300);
+    ASSERT_FALSE(m_recorder.Has(L"Connect")) << "the peer answered: no blocked connect to test";
+    NewThreads worker(before);
+    ASSERT_FALSE(worker.handles.empty());
+    size_t atClose = m_recorder.Count();
+    DWORD t0 = GetTickCount();
+    m_pManager->Close(c);
+    EXPECT_LT(GetTickCount() - t0, 700u);
+    EXPECT_TRUE(worker.AllEnded(700));
+    Sleep(kQuietMs);
+    EXPECT_EQ(atClose, m_recorder.Count());
+    EXPECT_FALSE(m_recorder.Has(L"Error"));
+    EXPECT_FALSE(m_recorder.Has(L"Connect"));
+    m_pManager->DestroyConnection(c);
+}
+
+TEST_F(NetTest, CloseAndDestroyInTheOwnersSetUpHandlerLeaveNothingToArrive)
+{
+    NEED_PORT(silent, "ZAV_NET_SILENT");
+    size_t atClose = 0;
+    bool closed = false;
+    m_recorder.m_onEvent = [&](const Event& e, CNetConnection* c) {
+        if (e.name == L"State changed" && e.text == L"Init proxy server")
+        {
+            atClose = m_recorder.Count();
+            m_pManager->Close(c);
+            EXPECT_EQ(0, m_pManager->DestroyConnection(c));
+            closed = true;
+        }
+    };
+    CNetConnection* c = Create();
+    CConnectionSettings s = Proxied(CConnectionSettings::PROXY_HTTP, silent, 5222);
+    std::set<DWORD> before = ThreadIds();
+    ASSERT_EQ(0u, m_pManager->Connect(c, s));
+    ASSERT_TRUE(m_recorder.WaitFor([&] { return closed; }));
+    NewThreads worker(before);
+    EXPECT_TRUE(worker.AllEnded(1000));
+    Sleep(kQuietMs);
+    EXPECT_EQ(atClose, m_recorder.Count());
+    EXPECT_FALSE(m_recorder.Has(L"Error"));
+    EXPECT_FALSE(m_recorder.Has(L"Connect"));
+}
+
+TEST_F(NetTest, ShutDownWaitsForAWorkerBlockedInConnect)
+{
+    NEED_PORT(hole, "ZAV_NET_BLACKHOLE");
+    CNetConnection* c = Create();
+    CConnectionSettings s = Direct(L"127.0.0.1", hole);
+    std::set<DWORD> before = ThreadIds();
+    ASSERT_EQ(0u, m_pManager->Connect(c, s));
+    ASSERT_TRUE(m_recorder.WaitFor([&] {
+        return !m_recorder.Texts(L"State changed").empty() &&
+               m_recorder.Texts(L"State changed").back() == L"Connect to 127.0.0.1";
+    }));
+    Sleep(300);
+    ASSERT_FALSE(m_recorder.Has(L"Connect")) << "the peer answered: no blocked connect to test";
+    NewThreads worker(before);
+    ASSERT_FALSE(worker.handles.empty());
+    size_t atShutDown = m_recorder.Count();
+    DWORD t0 = GetTickCount();
+    m_recorder.m_pManager = nullptr;
+    delete m_pManager;
+    m_pManager = nullptr;
+    EXPECT_LT(GetTickCount() - t0, 2000u);
+    // No worker outlives the manager: each has ended by the time the destructor returns.
+    EXPECT_TRUE(worker.AllEnded(0));
+    Sleep(300);
+    EXPECT_EQ(atShutDown, m_recorder.Count());
+}
+
+TEST_F(NetTest, ShutDownClosesEveryConnection)
+{
+    Listener peer;
+    std::vector<SOCKET> servers;
+    std::set<DWORD> before = ThreadIds();
+    for (int i = 0; i < 3; ++i)
+    {
+        CNetConnection* c = nullptr;
+        ASSERT_EQ(0u, ConnectAndWait(c, Direct(L"127.0.0.1", peer.port)));
+        SOCKET server = peer.Accept();
+        ASSERT_NE(INVALID_SOCKET, server);
+        DWORD wait = 1500;
+        setsockopt(server, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&wait), sizeof(wait));
+        servers.push_back(server);
+    }
+    NewThreads workers(before);
+    EXPECT_GE(workers.handles.size(), 3u);
+    m_recorder.m_pManager = nullptr;
+    delete m_pManager;
+    m_pManager = nullptr;
+    EXPECT_TRUE(workers.AllEnded(0));
+    // Every peer sees its connection end, not only the first one's.
+    for (size_t i = 0; i < servers.size(); ++i)
+    {
+        char b;
+        EXPECT_EQ(0, recv(servers[i], &b, 1, 0)) << "connection " << i << " left open";
+        closesocket(servers[i]);
+    }
 }
 
 TEST_F(NetTest, SilentProxyGivesUpOnClose)
@@ -804,17 +1061,22 @@ TEST_F(NetTest, SilentProxyGivesUpOnClose)
     {
         CNetConnection* c = Create();
         CConnectionSettings s = Proxied(type, silent, 5222);
+        std::set<DWORD> before = ThreadIds();
         ASSERT_EQ(0u, m_pManager->Connect(c, s));
         ASSERT_TRUE(m_recorder.WaitFor([&] {
             return !m_recorder.Texts(L"State changed").empty() &&
                    m_recorder.Texts(L"State changed").back() == L"Init proxy server";
         }));
         Sleep(200);
+        NewThreads worker(before);
+        ASSERT_FALSE(worker.handles.empty());
         DWORD t0 = GetTickCount();
         m_pManager->Close(c);
         EXPECT_LT(GetTickCount() - t0, 700u);
-        ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Connect"); }, 2000)) << type;
-        EXPECT_NE(0u, m_recorder.Value(L"Connect"));
+        // The handshake gave up: the worker has ended, and its failure is not announced.
+        EXPECT_TRUE(worker.AllEnded(0)) << type;
+        Sleep(200);
+        EXPECT_FALSE(m_recorder.Has(L"Connect")) << type;
         m_pManager->DestroyConnection(c);
     }
 }
@@ -825,18 +1087,22 @@ TEST_F(NetTest, SilentTlsServerGivesUpOnClose)
     CNetConnection* c = Create();
     CConnectionSettings s = Direct(L"localhost", silent);
     s.m_nSecure = CConnectionSettings::SECURE_TLS1;
+    std::set<DWORD> before = ThreadIds();
     ASSERT_EQ(0u, m_pManager->Connect(c, s));
     ASSERT_TRUE(m_recorder.WaitFor([&] {
         return !m_recorder.Texts(L"State changed").empty() &&
                m_recorder.Texts(L"State changed").back() == L"Init secure connection";
     }));
     Sleep(200);
+    NewThreads worker(before);
+    ASSERT_FALSE(worker.handles.empty());
     DWORD t0 = GetTickCount();
     m_pManager->Close(c);
     EXPECT_LT(GetTickCount() - t0, 700u);
-    ASSERT_TRUE(m_recorder.WaitFor([&] { return m_recorder.Has(L"Connect"); }, 2000));
-    EXPECT_EQ(static_cast<unsigned int>(-1), m_recorder.Value(L"Connect"));
-    EXPECT_EQ(L"Secure connection error", LastError());
+    EXPECT_TRUE(worker.AllEnded(0));
+    Sleep(200);
+    EXPECT_FALSE(m_recorder.Has(L"Connect"));
+    EXPECT_FALSE(m_recorder.Has(L"Error"));
 }
 
 // ---- stored defaults

@@ -117,6 +117,19 @@ def socks5_domain(conn):
     echo(conn)
 
 
+def socks5_odd_address(conn):
+    """A 10-byte success reply whose address type is none of IPv4, name or IPv6, then the
+    request it got, so the test sees that exactly 10 bytes were taken."""
+    greeting = recv_exact(conn, 3)
+    conn.sendall(b"\x05\x00")
+    request = recv_exact(conn, 10)
+    conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    conn.sendall(b"\x05\x00\x00\x09\xde\xad\xbe\xef\x12\x34")
+    time.sleep(0.1)
+    conn.sendall(greeting + request)
+    echo(conn)
+
+
 def silent(conn):
     while conn.recv(4096):
         pass
@@ -124,9 +137,12 @@ def silent(conn):
 
 class TlsEcho:
     """TLS 1.2 echo over a memory BIO, so a test can have one record arrive in pieces:
-    a line "SPLIT" is answered with one record written in two segments 300 ms apart."""
+    a line "SPLIT" is answered with one record written in two segments 300 ms apart.
+    With a greeting, the server speaks first: its first record goes out in the same
+    segment as the end of its handshake."""
 
-    def __init__(self, cert, key):
+    def __init__(self, cert, key, greeting=b""):
+        self.greeting = greeting
         self.context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         self.context.maximum_version = ssl.TLSVersion.TLSv1_2
         self.context.load_cert_chain(cert, key)
@@ -150,6 +166,8 @@ class TlsEcho:
         while True:
             try:
                 tls.do_handshake()
+                if self.greeting:
+                    tls.write(self.greeting)
                 flush()
                 break
             except ssl.SSLWantReadError:
@@ -217,11 +235,26 @@ def main():
         "SOCKS5_NO_METHOD": socks5_no_method,
         "SOCKS5_AUTH_FAIL": socks5_auth_fail,
         "SOCKS5_DOMAIN": socks5_domain,
+        "SOCKS5_ODD_ADDRESS": socks5_odd_address,
         "SILENT": silent,
         "TLS": TlsEcho(os.path.join(cert_dir, "server.pem"), os.path.join(cert_dir, "server.key")),
         "TLS_UNKNOWN": TlsEcho(os.path.join(cert_dir, "rogue.pem"), os.path.join(cert_dir, "rogue.key")),
+        "TLS_FIRST": TlsEcho(os.path.join(cert_dir, "server.pem"), os.path.join(cert_dir, "server.key"),
+                             b"server speaks first\n"),
     }
     lines = []
+    # A peer that never answers a connect: its backlog is full and never accepted, so
+    # the kernel drops every further SYN and connect() stays blocked.
+    hole = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+    hole.bind(("127.0.0.1", 0))
+    hole.listen(0)
+    fillers = []
+    for _ in range(3):
+        filler = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        filler.setblocking(False)
+        filler.connect_ex(hole.getsockname())
+        fillers.append(filler)
+    lines.append("BLACKHOLE %d\n" % hole.getsockname()[1])
     for name, handler in handlers.items():
         listener = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
         listener.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)

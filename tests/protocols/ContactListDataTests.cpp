@@ -537,4 +537,71 @@ TEST_F(ContactListTest, AccountThatStallsAtSaveKeepsItsList)
     EXPECT_EQ(expected, StoredBlob(m_store, GUID_ContactList, L"CL data"));
 }
 
+// A start-up whose name request runs out of time: the saved list is kept aside, read when
+// a later event names the account, and never overwritten by a list that was not read.
+TEST_F(ContactListTest, ListNotReadForWantOfTheNameIsKeptAsSaved)
+{
+    std::vector<unsigned char> saved =
+        Concat({RecordBytes(kUvoText + "alice", Concat({RecordBytes("Contact", Props({{"Account name", L"11"}})),
+                                                       RecordBytes("Contact", Props({{"Account name", L"12"}}))})),
+                RecordBytes(kUvoText + "bob", RecordBytes("Contact", Props({{"Account name", L"21"}})))});
+    struct Case
+    {
+        const char* what;
+        bool nameLaterAnnounced; // an "Account changed" names the account before the shut-down
+    } cases[] = {{"no later event", false}, {"read when the account is named again", true}};
+    for (const Case& c : cases)
+    {
+        unsigned int size = static_cast<unsigned int>(saved.size());
+        m_store->SetBlob(GUID_ContactList, Z(L"CL data"), saved.data(), &size);
+        unsigned int a = 0;
+        {
+            CShortBusWait shortWait(150);
+            Plugin().setDelay(400); // "Get account name" answers after the wait
+            a = Account(L"alice");
+            Plugin().setDelay(0);
+            Sleep(500); // the late answer has come and gone
+        }
+        EXPECT_TRUE(Items(a).empty()) << c.what;
+        if (c.nameLaterAnnounced)
+        {
+            Report(m_bus, m_pm, GUID_ProtoUvo, a, L"Account changed", 0);
+            Settle();
+            Settle();
+            EXPECT_EQ(2u, Items(a).size()) << c.what;
+        }
+        Stop();
+        EXPECT_EQ(saved, StoredBlob(m_store, GUID_ContactList, L"CL data")) << c.what;
+        // The next case starts without this account, on a bus of its own (the events of the
+        // services just gone stay registered on the old one).
+        unsigned int none = 0;
+        m_store->SetBlob(GUID_ProtocolsManager, Z(L"Accounts data"), nullptr, &none);
+        Restart();
+    }
+}
+
+// A property name that "CL data" could not hold is refused where it is set.
+TEST_F(ContactListTest, ItemPropertyNamesOver255BytesAreRefusedWhenSet)
+{
+    unsigned int a = Account(L"alice");
+    unsigned int contact = Contact(a, 0, L"1");
+    unsigned int value = 1;
+    unsigned short word = 2;
+    unsigned char byte = 3;
+    struct { std::wstring name; bool stored; } cases[] = {
+        {std::wstring(255, L'p'), true}, {std::wstring(256, L'p'), false}, {std::wstring(128, L'\x0416'), false}};
+    for (const auto& c : cases)
+    {
+        CZavString name(c.name.c_str());
+        EXPECT_EQ(c.stored, m_cl->SetItemDWord(contact, name, &value)) << c.name.size();
+        EXPECT_EQ(c.stored, m_cl->SetItemWord(contact, name, &word)) << c.name.size();
+        EXPECT_EQ(c.stored, m_cl->SetItemByte(contact, name, &byte)) << c.name.size();
+        EXPECT_EQ(c.stored, m_cl->SetItemString(contact, name, Z(L"t"))) << c.name.size();
+        EXPECT_EQ(c.stored, m_cl->SetItemBlob(contact, name, &value, &value)) << c.name.size();
+        unsigned int got = 0, capacity = 4;
+        EXPECT_EQ(c.stored, m_cl->GetItemBlob(contact, name, &got, &capacity)) << c.name.size();
+    }
+    EXPECT_FALSE(m_cl->SetItemDWord(0x8FFFFFFF, Z(L"x"), &value)); // no such item
+}
+
 } // namespace

@@ -25,8 +25,11 @@ bool TestPlugin::Load(const wchar_t* name)
     Bind(module, refuseCreate, "TestProto_RefuseCreate");
     Bind(module, liveAccounts, "TestProto_LiveAccounts");
     Bind(module, listenerOf, "TestProto_ListenerOf");
+    Bind(module, delayRequest, "TestProto_DelayRequest");
+    Bind(module, answered, "TestProto_Answered");
+    Bind(module, livePages, "TestProto_LivePages");
     return logCount && logLine && clearLog && setStatus && setName && setDelay && refuseCreate && liveAccounts &&
-           listenerOf;
+           listenerOf && delayRequest && answered && livePages;
 }
 
 std::vector<std::wstring> TestPlugin::Lines()
@@ -163,6 +166,18 @@ void CEventRecorder::Clear()
 {
     CZavLock lock(m_lock);
     m_events.clear();
+}
+
+bool WaitUntil(const std::function<bool()>& done, unsigned int ms)
+{
+    DWORD start = GetTickCount();
+    while (!done())
+    {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(5);
+    }
+    return true;
 }
 
 void Drain(Services::CServicesManager* bus, unsigned int listenerId)

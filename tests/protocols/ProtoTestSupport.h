@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 #include <algorithm>
+#include <functional>
 #include "ServicesManager.h"
 #include "ProtocolsManager.h"
 #include "ContactListData.h"
@@ -23,6 +24,10 @@ struct TestPlugin
     void (*refuseCreate)(int) = nullptr;
     int (*liveAccounts)() = nullptr;
     unsigned int (*listenerOf)(unsigned int) = nullptr;
+    // Holds every request of that name back by ms before it is answered (0: none).
+    void (*delayRequest)(const wchar_t*, unsigned int) = nullptr;
+    long (*answered)() = nullptr;  // handlers run to their end so far
+    long (*livePages)() = nullptr; // settings pages the plug-in made and nobody freed yet
 
     bool Load(const wchar_t* name);
     std::vector<std::wstring> Lines();
@@ -70,6 +75,20 @@ private:
     CZavCriticalSection m_lock;
     std::vector<RecordedEvent> m_events;
 };
+
+// The bus's wait, shortened for one test so answers can come late within seconds.
+class CShortBusWait
+{
+public:
+    explicit CShortBusWait(unsigned int ms) : m_nSaved(Services::g_nBusSyncWaitMs) { Services::g_nBusSyncWaitMs = ms; }
+    ~CShortBusWait() { Services::g_nBusSyncWaitMs = m_nSaved; }
+
+private:
+    unsigned int m_nSaved;
+};
+
+// Polls until done() holds; false after ms.
+bool WaitUntil(const std::function<bool()>& done, unsigned int ms = 5000);
 
 // Returns once everything queued to the listener before it has run.
 void Drain(Services::CServicesManager* bus, unsigned int listenerId);

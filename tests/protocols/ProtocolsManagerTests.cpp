@@ -5,6 +5,9 @@
 #include "ProtoTestSupport.h"
 #include "PopupMenuModel.h"
 #include "CoreServices.h"
+#include "UI/ZavWMUI_Dlg.h"
+#include <functional>
+#include <thread>
 
 using Services::CProtocolsManager;
 
@@ -29,10 +32,11 @@ protected:
         ASSERT_TRUE(Plugin().module != nullptr) << "the test plug-in is not in the Protos tree";
         Plugin().clearLog();
         Plugin().setDelay(0);
+        Plugin().delayRequest(nullptr, 0);
         Plugin().refuseCreate(0);
         m_folder = TempFolder();
         m_bus = new Services::CServicesManager();
-        m_bus->RegisterEvent(GUID_Gui, Z(L"Lan changed"));
+        m_nLanChanged = m_bus->RegisterEvent(GUID_Gui, Z(L"Lan changed"));
         m_store = new Services::CSettingsStore(m_bus, CZavString((m_folder + L"settings.zav").c_str()));
         m_pm = new CProtocolsManager(m_bus);
         m_rec = new CEventRecorder(m_bus);
@@ -83,6 +87,7 @@ protected:
     Services::CSettingsStore* m_store = nullptr;
     CProtocolsManager* m_pm = nullptr;
     CEventRecorder* m_rec = nullptr;
+    unsigned int m_nLanChanged = 0;
 };
 
 TEST_F(ProtocolsManagerTest, FindsPluginsInProtosAndOrdersTheirProtocols)
@@ -337,11 +342,12 @@ TEST_F(ProtocolsManagerTest, ForwardsEveryRequestToItsAccount)
     CPopupMenu menu;
     CContactStatusInfo contactStatus;
     CStatusInfo status;
-    CZavArray<void*> pages;
+    CAccountImages images;
+    CPageArray pages;
     CMessageRecord message;
     message.m_sText = Z(L"hi");
 
-    EXPECT_TRUE(m_pm->GetImages(id, &status));
+    EXPECT_TRUE(m_pm->GetImages(id, &images));
     EXPECT_TRUE(m_pm->GetContactStatusInfo(id, 0x80000001, &contactStatus));
     EXPECT_TRUE(m_pm->InitRootMenu(id, &menu));
     EXPECT_TRUE(m_pm->InitGroupMenu(id, 5, &menu));
@@ -409,6 +415,13 @@ TEST_F(ProtocolsManagerTest, ForwardsEveryRequestToItsAccount)
     // Do-not-announce: nothing fired.
     Settle();
     EXPECT_TRUE(m_rec->Named(L"Message sent").empty());
+    // Answered in time, the filled records reached the caller.
+    EXPECT_EQ(1, images.GetCount());
+    EXPECT_EQ(9u, contactStatus.m_nStatus);
+    EXPECT_EQ(8, pages.GetCount());
+    for (int i = 0; i < pages.GetCount(); ++i)
+        delete static_cast<UI::CZavWMUI_SettingsPan*>(pages[i]);
+    EXPECT_EQ(0, Plugin().livePages());
 }
 
 TEST_F(ProtocolsManagerTest, RequestsToAnUnknownAccountSendNothing)
@@ -418,8 +431,9 @@ TEST_F(ProtocolsManagerTest, RequestsToAnUnknownAccountSendNothing)
     Plugin().clearLog();
     CPopupMenu menu;
     CStatusInfo status;
+    CAccountImages images;
     CMessageRecord message;
-    EXPECT_FALSE(m_pm->GetImages(missing, &status));
+    EXPECT_FALSE(m_pm->GetImages(missing, &images));
     EXPECT_FALSE(m_pm->InitRootMenu(missing, &menu));
     EXPECT_FALSE(m_pm->RenameGroup(missing, 1, Z(L"x")));
     EXPECT_EQ(0u, m_pm->SendMessage(missing, &message, false));
@@ -766,6 +780,265 @@ TEST_F(ProtocolsManagerTest, DamagedAccountsDataCreatesNothing)
             EXPECT_EQ(0u, m_pm->GetAccountCount()) << c.what;
         }
     }
+}
+
+// An account whose settings hold a name that is not valid UTF-8 takes a change at run time;
+// at shut-down its record holds every setting, the damaged name byte for byte and the
+// change, instead of a buffer that was never filled.
+TEST_F(ProtocolsManagerTest, DamagedPropertyNameInAccountsDataKeepsEverySetting)
+{
+    DestroyManager();
+    std::string damaged(120, '\xFF'); // 120 bytes that decode to 120 U+FFFD: 360 bytes
+    std::vector<unsigned char> properties =
+        Concat({PropertyBytes("Name", Utf8(L"erin")), PropertyBytes(damaged, {9}), PropertyBytes("Port", {1, 2})});
+    std::vector<unsigned char> blob = RecordBytes("{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}", properties);
+    unsigned int size = static_cast<unsigned int>(blob.size());
+    m_store->SetBlob(GUID_ProtocolsManager, Z(L"Accounts data"), blob.data(), &size);
+    m_pm = new CProtocolsManager(m_bus);
+    Loaded();
+    ASSERT_EQ(1u, m_pm->GetAccountCount());
+    unsigned int id = m_pm->GetAccountId(0);
+    unsigned short port = 0x0605;
+    EXPECT_TRUE(m_pm->SetAccountWord(id, Z(L"Port"), &port));
+    DestroyManager();
+
+    std::vector<unsigned char> destroyed = {1, 0, 0, 0};
+    std::vector<unsigned char> expected = RecordBytes(
+        "{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}",
+        Concat({PropertyBytes("Name", Utf8(L"erin")), PropertyBytes(damaged, {9}), PropertyBytes("Port", {5, 6}),
+                PropertyBytes("Destroyed", destroyed)}));
+    EXPECT_EQ(expected, StoredBlob(m_store, GUID_ProtocolsManager, L"Accounts data"));
+}
+
+// A property name that "Accounts data" could not hold is refused where it is set.
+TEST_F(ProtocolsManagerTest, PropertyNamesOver255BytesAreRefusedWhenSet)
+{
+    unsigned int id = NewAccount(GUID_ProtoUvo, nullptr);
+    unsigned int value = 1;
+    unsigned short word = 2;
+    unsigned char byte = 3;
+    CZavString text(L"t");
+    struct { std::wstring name; bool stored; } cases[] = {
+        {std::wstring(255, L'p'), true},
+        {std::wstring(256, L'p'), false},
+        {std::wstring(128, L'\x0416'), false}, // 256 bytes in UTF-8
+    };
+    for (const auto& c : cases)
+    {
+        CZavString name(c.name.c_str());
+        EXPECT_EQ(c.stored, m_pm->SetAccountDWord(id, name, &value)) << c.name.size();
+        EXPECT_EQ(c.stored, m_pm->SetAccountWord(id, name, &word)) << c.name.size();
+        EXPECT_EQ(c.stored, m_pm->SetAccountByte(id, name, &byte)) << c.name.size();
+        EXPECT_EQ(c.stored, m_pm->SetAccountBool(id, name, &byte)) << c.name.size();
+        EXPECT_EQ(c.stored, m_pm->SetAccountString(id, name, &text)) << c.name.size();
+        EXPECT_EQ(c.stored, m_pm->SetAccountBlob(id, name, &value, &value)) << c.name.size();
+        unsigned int size = 0;
+        EXPECT_EQ(c.stored, m_pm->GetAccountPropertySize(id, name, &size)) << c.name.size();
+    }
+    EXPECT_FALSE(m_pm->SetAccountDWord(id + 77, Z(L"Name"), &value)); // no such account
+}
+
+// Every synchronous forwarding operation answered after the wait ran out: the operation
+// reports the time-out, the caller's record stays as it was (the late handler filled the
+// request's own copy), and what the late handler made is freed with that copy.
+TEST_F(ProtocolsManagerTest, LateAnswersNeverReachTheCallersRecords)
+{
+    const unsigned int kWaitMs = 150, kLateMs = 400;
+    unsigned int id = NewAccount(GUID_ProtoUvo, L"late");
+    Drain(m_bus, Plugin().listenerOf(id));
+    CShortBusWait shortWait(kWaitMs);
+
+    CPopupMenu menu;
+    CContactStatusInfo contactStatus;
+    CStatusInfo status;
+    CAccountImages images;
+    CPageArray pages;
+    unsigned int state = 77;
+    const unsigned int T = Services::BUS_TIMEOUT;
+    struct Case
+    {
+        const wchar_t* request;
+        std::function<bool()> reportsTimeOut;
+    } cases[] = {
+        {L"Get account name", [&] { return m_pm->GetAccountName(id, false).GetLength() == 0; }},
+        {L"Get images", [&] { return !m_pm->GetImages(id, &images); }},
+        {L"Get contact status info", [&] { return !m_pm->GetContactStatusInfo(id, 0x80000001, &contactStatus); }},
+        {L"Init root menu", [&] { return !m_pm->InitRootMenu(id, &menu); }},
+        {L"Init group menu", [&] { return !m_pm->InitGroupMenu(id, 3, &menu); }},
+        {L"Init contact menu", [&] { return !m_pm->InitContactMenu(id, 0x80000001, &menu); }},
+        {L"Init message window menu", [&] { return !m_pm->InitMessageWindowMenu(id, 0x80000001, &menu); }},
+        {L"Rename group", [&] { return !m_pm->RenameGroup(id, 3, Z(L"late")); }},
+        {L"Get account details dlg info", [&] { return m_pm->GetAccountDetailsDlgInfo(id, &pages) == T; }},
+        {L"Get contact details dlg info", [&] { return m_pm->GetContactDetailsDlgInfo(id, 0x80000001, &pages) == T; }},
+        {L"Search", [&] { return m_pm->Search(id, 1) == T; }},
+        {L"Get find user dlg info", [&] { return m_pm->GetFindUserDlgInfo(id, &pages) == T; }},
+        {L"Init find menu", [&] { return !m_pm->InitFindMenu(id, 1, 2); }},
+        {L"Get status", [&] { return m_pm->GetStatus(id, &state) == T && state == 77; }},
+        {L"Get status info", [&] { return m_pm->GetStatusInfo(id, 12, &status) == T; }},
+        {L"Get status menu info", [&] { return m_pm->GetStatusMenuInfo(id, 1, &menu) == T; }},
+        {L"Get options dlg info", [&] { return m_pm->GetOptionsDlgInfo(id, &pages) == T; }},
+    };
+    for (const Case& c : cases)
+    {
+        if (std::wstring(c.request) == L"Get account name")
+            Plugin().setDelay(kLateMs);
+        else
+            Plugin().delayRequest(c.request, kLateMs);
+        long answeredBefore = Plugin().answered();
+        EXPECT_TRUE(c.reportsTimeOut()) << Narrow(c.request);
+        EXPECT_EQ(answeredBefore, Plugin().answered()) << Narrow(c.request); // back before the answer
+        Plugin().setDelay(0);
+        Plugin().delayRequest(nullptr, 0);
+        // The late handler runs to its end, and what it made goes with its argument.
+        EXPECT_TRUE(WaitUntil([&] { return Plugin().answered() > answeredBefore; })) << Narrow(c.request);
+        EXPECT_TRUE(WaitUntil([] { return Plugin().livePages() == 0; })) << Narrow(c.request);
+        // Nothing of the late answer reached the caller's records.
+        EXPECT_EQ(L"", Wide(menu.m_title)) << Narrow(c.request);
+        EXPECT_EQ(0, menu.m_items.GetCount()) << Narrow(c.request);
+        EXPECT_EQ(0, pages.GetCount()) << Narrow(c.request);
+        EXPECT_EQ(0, images.GetCount()) << Narrow(c.request);
+        EXPECT_EQ(0u, contactStatus.m_nStatus) << Narrow(c.request);
+        EXPECT_EQ(0u, status.m_nStatus) << Narrow(c.request);
+        EXPECT_EQ(L"", Wide(status.m_sText)) << Narrow(c.request);
+    }
+    // Answered in time again, the records are filled.
+    EXPECT_TRUE(m_pm->InitRootMenu(id, &menu));
+    EXPECT_EQ(L"filled by Init root menu", Wide(menu.m_title));
+    EXPECT_EQ(0u, m_pm->GetOptionsDlgInfo(id, &pages));
+    ASSERT_EQ(2, pages.GetCount());
+    EXPECT_EQ(L"Test page", Wide(pages[0]->GetTitle()));
+    for (int i = 0; i < pages.GetCount(); ++i)
+        delete static_cast<UI::CZavWMUI_SettingsPan*>(pages[i]);
+    EXPECT_EQ(0, Plugin().livePages());
+}
+
+// Two first callers at once both see every protocol: the second waits for the reading
+// the first began instead of finding the map still empty.
+TEST_F(ProtocolsManagerTest, ConcurrentFirstCallersSeeEveryProtocol)
+{
+    for (int trial = 0; trial < 20; ++trial)
+    {
+        DestroyManager();
+        m_pm = new CProtocolsManager(m_bus);
+        volatile LONG go = 0;
+        unsigned int counts[2] = {0, 0};
+        std::thread first([&] { while (!go) {} counts[0] = m_pm->GetProtocolCount(); });
+        std::thread second([&] { while (!go) {} counts[1] = m_pm->GetProtocolByIndex(3).m_sDisplayName.GetLength() ? 4 : 0; });
+        InterlockedExchange(&go, 1);
+        first.join();
+        second.join();
+        EXPECT_EQ(4u, counts[0]) << "trial " << trial;
+        EXPECT_EQ(4u, counts[1]) << "trial " << trial;
+    }
+}
+
+// A module FindProtocol handed out stays readable when the plug-ins are read again.
+TEST_F(ProtocolsManagerTest, HandedOutModuleOutlivesANewReading)
+{
+    Protocols::ProtocolModule* uvo = m_pm->FindProtocol(GUID_ProtoUvo);
+    ASSERT_NE(nullptr, uvo);
+    std::wstring file = Wide(uvo->m_sFileName), folder = Wide(uvo->m_sFolder);
+    EXPECT_EQ(4u, m_pm->LoadProtocols());
+    EXPECT_EQ(file, Wide(uvo->m_sFileName));
+    EXPECT_EQ(folder, Wide(uvo->m_sFolder));
+    EXPECT_TRUE(uvo->m_entry.m_guid == GUID_ProtoUvo);
+    Protocols::ProtocolModule* again = m_pm->FindProtocol(GUID_ProtoUvo);
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(file, Wide(again->m_sFileName));
+}
+
+namespace
+{
+// Fills the status list of "Init status info" one entry at a time, slowly, as a window
+// building its texts would.
+class CSlowStatusFiller final : public Services::MEventListener
+{
+public:
+    explicit CSlowStatusFiller(Services::CServicesManager* bus) : m_pBus(bus)
+    {
+        m_nListenerId = bus->CreateListener(this, CZavString(L"Slow filler"));
+        bus->Subscribe(GUID_ProtocolsManager, CZavString(L"Init status info"), m_nListenerId);
+    }
+    ~CSlowStatusFiller() { m_pBus->DestroyListener(m_nListenerId); }
+    unsigned int OnEvent(const ZAV_GUID&, const CZavString& name, CEventArg* arg1, CEventArg* arg2) override
+    {
+        if (name != CZavString(L"Init status info") || !arg1 || !arg2)
+            return 0;
+        CZavString* title = reinterpret_cast<CZavString*>(static_cast<uintptr_t>(static_cast<CEventArgInt*>(arg1)->m_nValue));
+        CZavArray<CStatusInfo>* list =
+            reinterpret_cast<CZavArray<CStatusInfo>*>(static_cast<uintptr_t>(static_cast<CEventArgInt*>(arg2)->m_nValue));
+        *title = CZavString(L"Slow");
+        list->RemoveAll();
+        for (unsigned int s = 0; s <= 14; ++s)
+        {
+            CStatusInfo info;
+            info.m_nStatus = s;
+            info.m_sText = CZavString(L"status");
+            info.m_images.Add(100 + s);
+            list->Add(info);
+            Sleep(3);
+        }
+        return 0;
+    }
+    unsigned int m_nListenerId;
+
+private:
+    Services::CServicesManager* m_pBus;
+};
+} // namespace
+
+// While the main window fills the status list, readers of the global menu see the old
+// list or the whole new one, never one half filled.
+TEST_F(ProtocolsManagerTest, StatusListIsNeverReadHalfFilled)
+{
+    m_rec->m_bFillStatuses = false;
+    CSlowStatusFiller filler(m_bus);
+    Loaded();
+    ASSERT_TRUE(WaitUntil([&] {
+        CPopupMenu menu;
+        m_pm->GetStatusMenuInfo(0, 0, &menu);
+        return menu.m_items.GetCount() == 17;
+    }));
+    std::vector<int> seen;
+    volatile LONG done = 0;
+    std::thread change([&] {
+        m_bus->FireEvent(m_nLanChanged, NewEventArgString(Z(L"Russian")), nullptr, true);
+        InterlockedExchange(&done, 1);
+    });
+    while (!done)
+    {
+        CPopupMenu menu;
+        m_pm->GetStatusMenuInfo(0, 0, &menu);
+        seen.push_back(menu.m_items.GetCount());
+    }
+    change.join();
+    ASSERT_FALSE(seen.empty());
+    for (size_t i = 0; i < seen.size(); ++i)
+        EXPECT_TRUE(seen[i] == 0 || seen[i] == 17) << "read " << i << " saw " << seen[i] << " items";
+    CPopupMenu after;
+    m_pm->GetStatusMenuInfo(0, 0, &after);
+    EXPECT_EQ(17, after.m_items.GetCount());
+    EXPECT_EQ(L"Slow", Wide(after.m_title));
+}
+
+// A qualified name that no "CL data" record could carry is refused with a clear result.
+TEST_F(ProtocolsManagerTest, QualifiedNamesOver255BytesAreRefused)
+{
+    struct { std::wstring name; bool accepted; } cases[] = {
+        {std::wstring(217, L'n'), true},      // 38 + 217 = 255 bytes
+        {std::wstring(218, L'n'), false},
+        {std::wstring(109, L'\x0416'), false}, // 38 + 218 bytes
+    };
+    for (const auto& c : cases)
+    {
+        unsigned int id = NewAccount(GUID_ProtoUvo, c.name.c_str());
+        CZavString qualified;
+        EXPECT_EQ(c.accepted, m_pm->QueryAccountName(id, qualified)) << c.name.size();
+        if (c.accepted)
+            EXPECT_EQ(L"{BB11FAAD-81A3-4CD4-913B-39DDA89CF340}" + c.name, Wide(qualified));
+    }
+    CZavString none;
+    EXPECT_FALSE(m_pm->QueryAccountName(0x7FFFFFFF, none)); // no such account
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <stdio.h>
 #include "ServicesManager.h"
 #include "ProtocolsManager.h"
+#include "PopupMenuModel.h"
+#include "UI/ZavWMUI_Dlg.h"
 
 #ifndef TESTPROTO_VARIANT
 #define TESTPROTO_VARIANT 1
@@ -37,6 +39,75 @@ void Record(const CZavString& line)
 unsigned int s_nDelayMs = 0;
 int s_nRefuse = 0;
 int s_nLive = 0;
+
+// One request the tests hold back by name, past the bus's wait.
+CZavString s_delayedRequest;
+unsigned int s_nDelayedMs = 0;
+long s_nAnswered = 0; // handlers that ran to their end
+long s_nLivePages = 0;
+
+unsigned int DelayFor(const CZavString& name)
+{
+    CZavLock lock(LogLock());
+    return s_nDelayedMs && name == s_delayedRequest ? s_nDelayedMs : 0;
+}
+
+// A settings page as a plug-in adds one; it counts itself so a test sees every one freed.
+class CTestPage final : public UI::CZavWMUI_SettingsPan
+{
+public:
+    CTestPage() { CZavCriticalSection::InterlockedIncrement(&s_nLivePages); }
+    ~CTestPage() override { CZavCriticalSection::InterlockedDecrement(&s_nLivePages); }
+    CZavString GetTitle() override { return CZavString(L"Test page"); }
+    CZavArray<int> GetIcons() override { return CZavArray<int>(10); }
+    ZavTabDlg::TDialogInfo GetDialog() override
+    {
+        ZavTabDlg::TDialogInfo info = {nullptr, 0};
+        return info;
+    }
+};
+
+template <class T>
+T* AddressIn(CEventArg* arg)
+{
+    return arg ? reinterpret_cast<T*>(static_cast<uintptr_t>(static_cast<CEventArgInt*>(arg)->m_nValue)) : nullptr;
+}
+
+// Fills what a request's handler fills: menus get a title and an item, page arrays two pages.
+void FillRecord(const CZavString& name, CEventArg* arg1, CEventArg* arg2)
+{
+    const wchar_t* const menusInArg2[] = {L"Init root menu", L"Init group menu", L"Init contact menu",
+                                          L"Init message window menu"};
+    for (const wchar_t* menuName : menusInArg2)
+    {
+        if (name == CZavString(menuName) && arg2)
+        {
+            CPopupMenu* menu = AddressIn<CPopupMenu>(arg2);
+            menu->m_title = CZavString(L"filled by ") + name;
+            menu->AddItem(CPopupMenuItem(CPopupMenuItem::KIND_COMMAND, CZavString(L"item"), 1, nullptr, nullptr, false));
+        }
+    }
+    if (name == CZavString(L"Get status menu info") && arg1)
+    {
+        CPopupMenu* menu = AddressIn<CPopupMenu>(arg1);
+        menu->m_title = CZavString(L"filled by ") + name;
+        menu->AddItem(CPopupMenuItem(CPopupMenuItem::KIND_COMMAND, CZavString(L"item"), 1, nullptr, nullptr, false));
+    }
+    if (name == CZavString(L"Get images") && arg1)
+        AddressIn<CAccountImages>(arg1)->Add(7);
+    if (name == CZavString(L"Get contact status info") && arg2)
+        AddressIn<CContactStatusInfo>(arg2)->m_nStatus = 9;
+    CPageArray* pages = nullptr;
+    if (name == CZavString(L"Get account details dlg info") || name == CZavString(L"Get options dlg info"))
+        pages = AddressIn<CPageArray>(arg1);
+    if (name == CZavString(L"Get contact details dlg info") || name == CZavString(L"Get find user dlg info"))
+        pages = AddressIn<CPageArray>(arg2);
+    if (pages)
+    {
+        pages->Add(new CTestPage);
+        pages->Add(new CTestPage);
+    }
+}
 
 // What each request carries, as the account base class reads it.
 enum ArgKind { None, Int, Addr, Text, Message };
@@ -137,6 +208,18 @@ public:
         if (sender != GUID_ProtocolsManager)
             line += CZavString(L"|from ") + sender.GetString();
         Record(line);
+        unsigned int result = Answer(sender, name, arg1, arg2);
+        CZavCriticalSection::InterlockedIncrement(&s_nAnswered);
+        return result;
+    }
+
+    unsigned int Answer(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2)
+    {
+        (void)sender;
+        unsigned int delay = DelayFor(name);
+        if (delay)
+            Sleep(delay);
+        FillRecord(name, arg1, arg2);
 
         Services::CProtocolsManager* manager =
             static_cast<Services::CProtocolsManager*>(m_pBus->GetService(GUID_ProtocolsManager));
@@ -353,4 +436,21 @@ extern "C" unsigned int TestProto_ListenerOf(unsigned int accountId)
 {
     CTestAccount* account = FindAccount(accountId);
     return account ? account->m_nOwnListener : 0;
+}
+
+extern "C" void TestProto_DelayRequest(const wchar_t* name, unsigned int milliseconds)
+{
+    CZavLock lock(LogLock());
+    s_delayedRequest = CZavString(name ? name : L"");
+    s_nDelayedMs = milliseconds;
+}
+
+extern "C" long TestProto_Answered()
+{
+    return s_nAnswered;
+}
+
+extern "C" long TestProto_LivePages()
+{
+    return s_nLivePages;
 }

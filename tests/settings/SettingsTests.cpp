@@ -2,6 +2,7 @@
 // failed saves and round trips, all against real files in a temporary folder.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <algorithm>
 #include <string>
 #include <vector>
 #include "ServicesManager.h"
@@ -454,4 +455,70 @@ TEST_F(SettingsFile, VirtualSlotsStandInTheFixedOrder)
     reinterpret_cast<SetStringFn>(table[7])(&store, GUID_Gui, S(L"t"), &text);
     EXPECT_TRUE(store.GetSize(GUID_Gui, S(L"t"), &size));
     EXPECT_EQ(3u, size);
+}
+
+// A file whose names are not valid UTF-8 (or hold zero bytes) loads, takes a change and is
+// written back with those names byte for byte; before, such a name grew past its length
+// byte on re-encoding and the whole save failed, so the change never reached the file.
+TEST_F(SettingsFile, DamagedNamesRoundTripAndNeverStopTheSave)
+{
+    struct Case
+    {
+        const char* what;
+        std::string owner;
+        std::string name;
+    } cases[] = {
+        {"100 bytes of 0xFF", kNetText, std::string(100, '\xFF')},
+        {"a cut sequence and a lone continuation", kNetText, std::string("ab\xD0\x80\x80z\xE2\x82")},
+        {"overlong and surrogate forms", kNetText, std::string("\xC0\x80\xED\xA0\x80\xF5\x80")},
+        {"zero bytes inside", kNetText, std::string("A\0B\0", 4)},
+        {"damaged owner text", std::string(38, '\xFE'), "Name"},
+    };
+    for (const Case& c : cases)
+    {
+        Bytes damaged = Record(c.owner, Cat({Record(c.name, Dw(7)), Record("Port", Dw(8))}));
+        // Two names that differ only after a zero byte stay two records.
+        Bytes twins = Record(kProtoText, Cat({Record(std::string("K\0a", 3), Dw(1)), Record(std::string("K\0b", 3), Dw(2))}));
+        WriteAll(m_file, Cat({Record(kNullText, Record("VerCheckTime", Dw(1))), damaged, twins}));
+        {
+            CSettingsStore store(nullptr, Path());
+            unsigned int two = 2;
+            store.SetDWord(kNull, S(L"VerCheckTime"), &two);
+        }
+        // Owners in text order: the null GUID, then the damaged one's place, then the rest.
+        Bytes expectedNull = Record(kNullText, Record("VerCheckTime", Dw(2)));
+        Bytes file = ReadAll(m_file);
+        ASSERT_GE(file.size(), expectedNull.size()) << c.what;
+        EXPECT_TRUE(std::equal(expectedNull.begin(), expectedNull.end(), file.begin())) << c.what;
+        auto contains = [&file](const Bytes& part) {
+            return std::search(file.begin(), file.end(), part.begin(), part.end()) != file.end();
+        };
+        // Property records come back in name order, so look for each one.
+        EXPECT_TRUE(contains(Record(c.name, Dw(7)))) << c.what;
+        EXPECT_TRUE(contains(Record("Port", Dw(8)))) << c.what;
+        EXPECT_TRUE(contains(twins)) << c.what;
+        EXPECT_EQ(expectedNull.size() + damaged.size() + twins.size(), file.size()) << c.what;
+    }
+}
+
+// A key too long to store creates nothing: no owner record reaches the file.
+TEST_F(SettingsFile, TooLongKeyCreatesNoOwner)
+{
+    std::wstring tooLong(256, L'k');
+    {
+        CSettingsStore store(nullptr, Path());
+        unsigned int v = 1;
+        unsigned char b = 1;
+        unsigned short w = 1;
+        CZavString text(L"x");
+        CZavString key(tooLong.c_str());
+        store.SetDWord(kOtherOwner, key, &v);
+        store.SetByte(kOtherOwner, key, &b);
+        store.SetWord(kOtherOwner, key, &w);
+        store.SetString(kOtherOwner, key, &text);
+        store.SetBlob(kOtherOwner, key, &v, &v);
+        unsigned int size = 0;
+        EXPECT_FALSE(store.GetSize(kOtherOwner, key, &size));
+    }
+    EXPECT_FALSE(Exists(m_file)); // a store without owners writes no file
 }

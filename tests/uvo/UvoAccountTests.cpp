@@ -139,10 +139,11 @@ protected:
         m_program = new CUvoProgram();
     }
 
-    unsigned int Account(int index) { return m_program->AccountId(index); }
+    unsigned int Account(int index) { return m_program->m_pm ? m_program->AccountId(index) : 0; }
 
     void Online(int index, unsigned int status = 2)
     {
+        ASSERT_TRUE(m_program->m_pm != nullptr) << "the program did not start";
         m_program->m_pm->SetStatus(Account(index), status);
         ASSERT_TRUE(m_program->m_probe->WaitStatus(Account(index), status)) << "account " << index << " not online";
     }
@@ -994,6 +995,225 @@ TEST_F(UvoAccountTest, ServerCloseAndPauseWhileOnline)
         ASSERT_TRUE(m_program->m_probe->WaitStatus(account, 0, 3000));
         EXPECT_EQ(c.reconnects, m_program->m_probe->WaitStatus(account, 2, c.reconnects ? 5000 : 1200));
     }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(UvoAccountTest, TheListCacheIsReadBackAtTheNextStart)
+{
+    std::string scenario = Scenario();
+    const std::string carolItem = "{\"name\": \"100003\", \"id\": 21}";
+    scenario.replace(scenario.find(carolItem), carolItem.size(), "{\"name\": \"100003\", \"id\": 21, \"auth\": true}");
+    Begin(scenario, {"100001"});
+    Online(0);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
+    unsigned int carol = m_program->FindContact(Account(0), L"100003");
+    unsigned int bob = m_program->FindContact(Account(0), L"100002");
+    ASSERT_NE(0u, carol);
+    // Next start, offline: what the account knows of its list comes from "CL data" alone.
+    m_program->Restart();
+    ASSERT_EQ(1u, m_program->m_pm->GetAccountCount());
+    unsigned int account = Account(0);
+    // Without a record a contact gets no marks; the cached records bring them back: the
+    // visible-list mark and the cached item's authorization mark for one, the ignore-list
+    // mark for the other.
+    CContactStatusInfo info;
+    ASSERT_TRUE(m_program->m_pm->GetContactStatusInfo(account, carol, &info));
+    EXPECT_EQ(2, info.m_extraIcons.GetCount());
+    CContactStatusInfo other;
+    ASSERT_TRUE(m_program->m_pm->GetContactStatusInfo(account, bob, &other));
+    EXPECT_EQ(1, other.m_extraIcons.GetCount());
+}
+
+} // namespace
+
+namespace
+{
+
+std::string Hex(const std::string& bytes)
+{
+    std::string out;
+    char two[3];
+    for (unsigned char c : bytes)
+    {
+        snprintf(two, sizeof two, "%02x", c);
+        out += two;
+    }
+    return out;
+}
+
+// A SNAC(13,xx) frame as the server would send it.
+std::string SsiFrame(uint16_t subtype, const std::string& body)
+{
+    std::string snac = std::string("\x00\x13\x00", 3) + static_cast<char>(subtype) + std::string(6, '\0') + body;
+    std::string head = "\x2a\x02";
+    head += std::string("\x12\x34", 2);
+    head += static_cast<char>(snac.size() >> 8);
+    head += static_cast<char>(snac.size() & 0xFF);
+    return Hex(head + snac);
+}
+
+TEST_F(UvoAccountTest, AuthorizationRequestsAndRepliesReachTheChat)
+{
+    std::string scenario = Scenario();
+    const std::string carolItem = "{\"name\": \"100003\", \"id\": 21}";
+    scenario.replace(scenario.find(carolItem), carolItem.size(), "{\"name\": \"100003\", \"id\": 21, \"auth\": true}");
+    Begin(scenario, {"100001"});
+    Online(0);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
+    unsigned int account = Account(0);
+    unsigned int carol = m_program->FindContact(account, L"100003");
+    // A request with its reason.
+    std::string request = std::string("\x06") + "100003" + std::string("\x00\x0a", 2) + "let me add" + std::string(2, '\0');
+    Command("{\"cmd\": \"raw\", \"user\": \"100001\", \"hex\": \"" + SsiFrame(0x19, request) + "\"}");
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", carol, 1, 3000));
+    EXPECT_EQ(L"Authorization request: let me add", m_program->m_probe->Named(L"Message received", carol)[0].text);
+    // A granted reply: the chat says so and the server item loses its mark.
+    std::string reply = std::string("\x06") + "100003" + "\x01" + std::string(4, '\0');
+    Command("{\"cmd\": \"raw\", \"user\": \"100001\", \"hex\": \"" + SsiFrame(0x1B, reply) + "\"}");
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", carol, 2, 3000));
+    EXPECT_EQ(L"100003\nAccepted your authorization", m_program->m_probe->Named(L"Message received", carol)[1].text);
+    bool modified = false;
+    for (int i = 0; i < 20 && !modified; ++i, Sleep(50))
+        for (const FrameSeen& f : Frames(m_control, m_server))
+            modified = modified || (f.dir == "in" && f.what == "13,09" && f.hex.find(Hex("100003")) != std::string::npos &&
+                                    f.hex.find("00660000") == std::string::npos);
+    EXPECT_TRUE(modified);
+}
+
+} // namespace
+
+namespace
+{
+
+// Polls until the condition holds, at most ms.
+template <class F>
+bool Eventually(F condition, unsigned int ms = 3000)
+{
+    DWORD start = GetTickCount();
+    while (!condition())
+    {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(30);
+    }
+    return true;
+}
+
+unsigned int GroupNamed(CUvoProgram& program, unsigned int account, const std::wstring& name)
+{
+    CZavArray<CLItemRef> items(20);
+    program.m_cl->GetAccountItems(account, items);
+    for (int i = 0; i < items.GetCount(); ++i)
+        if (!items[i].contactId && program.ItemString(items[i].groupId, L"Account name") == name)
+            return items[i].groupId;
+    return 0;
+}
+
+TEST_F(UvoAccountTest, ServerListEditsApplyWhenTheServerAcknowledgesThem)
+{
+    Begin(Scenario(), {"100001"});
+    Online(0);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
+    unsigned int account = Account(0);
+    CUvoProgram& p = *m_program;
+    unsigned int bob = p.FindContact(account, L"100002");
+    unsigned int carol = p.FindContact(account, L"100003");
+
+    p.m_pm->CreateGroup(account, CZavString(L"Family"));
+    ASSERT_TRUE(Eventually([&] { return GroupNamed(p, account, L"Family") != 0; })) << "group not created";
+    unsigned int family = GroupNamed(p, account, L"Family");
+
+    unsigned int work = GroupNamed(p, account, L"Work");
+    ASSERT_NE(0u, work);
+    p.m_pm->RenameGroup(account, work, CZavString(L"Job"));
+    EXPECT_TRUE(Eventually([&] { return p.ItemString(work, L"Account name") == L"Job"; })) << "group not renamed";
+
+    p.m_pm->MoveContact(account, carol, family);
+    EXPECT_TRUE(Eventually([&] { return p.m_cl->GetContactGroup(carol) == family; })) << "contact not moved";
+
+    p.m_pm->RenameContact(account, carol, CZavString(L"Carol"));
+    EXPECT_TRUE(Eventually([&] { return p.ItemString(carol, L"CL Alias") == L"Carol"; })) << "contact not renamed";
+
+    p.m_pm->DeleteContact(account, bob);
+    EXPECT_TRUE(Eventually([&] { return p.FindContact(account, L"100002") == 0; })) << "contact not deleted";
+
+    // A refused edit warns and changes nothing.
+    Command("{\"cmd\": \"configure\", \"scenario\": {\"ssi_results\": [3]}}");
+    p.m_pm->CreateGroup(account, CZavString(L"Twice"));
+    ASSERT_TRUE(p.m_probe->WaitCount(L"Warning", account, 1, 3000));
+    EXPECT_EQ(L"Item already exist", p.m_probe->Named(L"Warning", account)[0].text);
+    EXPECT_EQ(0u, GroupNamed(p, account, L"Twice"));
+}
+
+} // namespace
+
+namespace
+{
+
+typedef void (*GetProtocolInfo)(Services::CServicesManager*, CZavArray<Protocols::ProtocolInfo>&);
+typedef unsigned int (*CreateAccount)(const ZAV_GUID&, Services::CServicesManager*, unsigned int, unsigned int);
+typedef void (*DestroyAccount)(unsigned int);
+
+TEST(UvoPluginExports, DescribeCreateAndDestroyByTheirNames)
+{
+    std::wstring path = std::wstring(CZavString(GetAppDir()).c_str()) + L"Protos\\Uvo\\Uvo.dll";
+    HMODULE module = LoadLibraryW(path.c_str());
+    ASSERT_TRUE(module != nullptr);
+    GetProtocolInfo info = reinterpret_cast<GetProtocolInfo>(GetProcAddress(module, "GetProtocolInfoFunc"));
+    CreateAccount create = reinterpret_cast<CreateAccount>(GetProcAddress(module, "CreateAccountFunc"));
+    DestroyAccount destroy = reinterpret_cast<DestroyAccount>(GetProcAddress(module, "DestroyAccountFunc"));
+    ASSERT_TRUE(info && create && destroy);
+
+    CZavArray<Protocols::ProtocolInfo> protocols(2);
+    info(nullptr, protocols);
+    ASSERT_EQ(1, protocols.GetCount());
+    EXPECT_TRUE(protocols[0].m_guid == GUID_ProtoUvo);
+    EXPECT_EQ("uvo_proto.png", Narrow(protocols[0].m_sIconFile));
+    EXPECT_EQ("Uvo", Narrow(protocols[0].m_sPluginName));
+    EXPECT_EQ("Uvo", Narrow(protocols[0].m_sDisplayName));
+    EXPECT_EQ(0, protocols[0].m_sFourthText.GetLength());
+
+    Services::CServicesManager bus;
+    EXPECT_EQ(0u, create(GUID_ProtoJabber, &bus, 0x10000001, 0));
+    unsigned int a = create(GUID_ProtoUvo, &bus, 0x10000001, 0);
+    unsigned int b = create(GUID_ProtoUvo, &bus, 0x10000002, 0);
+    ASSERT_NE(0u, a);
+    ASSERT_NE(0u, b);
+    EXPECT_NE(a, b);
+    destroy(0xDEAD); // unknown: nothing
+    destroy(a);
+    EXPECT_EQ(Services::BUS_NOT_REGISTERED,
+              bus.CallListener(a, GUID_ProtocolsManager, CZavString(L"Get status"), nullptr, nullptr, true));
+    EXPECT_EQ(0u, bus.CallListener(b, GUID_ProtocolsManager, CZavString(L"Get status"), nullptr, nullptr, true));
+    destroy(b);
+    bus.Shutdown();
+    FreeLibrary(module);
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(UvoPairTest, ALongMessageArrivesWholeInPieces)
+{
+    BothOnline();
+    std::wstring text;
+    for (int i = 0; i < 2600; ++i)
+        text += static_cast<wchar_t>(i % 7 == 6 ? L' ' : 0x0430 + i % 26); // Cyrillic words
+    Send(m_a, m_bAtA, text, 777);
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Message received", m_aAtB, 3, 5000));
+    Sleep(200);
+    std::wstring joined;
+    for (const ProbeEvent& e : m_program->m_probe->Named(L"Message received", m_aAtB))
+        joined += e.text;
+    EXPECT_EQ(text.size(), joined.size());
+    EXPECT_TRUE(text == joined);
+    EXPECT_EQ(3u, m_program->m_probe->Named(L"Message received", m_aAtB).size());
 }
 
 } // namespace

@@ -344,6 +344,14 @@ std::vector<std::wstring> CUvoProgram::GroupNames(unsigned int accountId)
     return out;
 }
 
+void CUvoProgram::Restart()
+{
+    Stop();
+    m_pm = new CProtocolsManager(m_bus);
+    m_bus->FireLoaded();
+    m_bus->CallListener(m_pm->GetListenerId(), GUID_ServicesManager, CZavString(L"(drain)"), nullptr, nullptr, true);
+}
+
 void CUvoProgram::Stop()
 {
     delete m_pm; // sends "Destroy" to every account, which goes offline

@@ -91,6 +91,8 @@ public:
     std::wstring ItemString(unsigned int item, const wchar_t* key);
     std::vector<std::wstring> GroupNames(unsigned int accountId);
     void Stop();
+    // The manager saves its accounts and starts again from what it saved.
+    void Restart();
 
     ZavTest::CTempFolder* m_temp = nullptr;
     std::wstring m_folder;
