@@ -133,7 +133,11 @@ HWND WaitForWindow(DWORD threadId, const wchar_t* className, DWORD timeoutMs)
     {
         std::vector<HWND> found = Find(threadId, className);
         if (!found.empty())
+        {
+            // Shown windows may still be placed by the shell: give them a moment.
+            Sleep(150);
             return found.front();
+        }
         if (GetTickCount() - start > timeoutMs)
             return nullptr;
         Sleep(10);
