@@ -201,6 +201,10 @@ public:
     void MoveContactOnServer(unsigned int contact, unsigned int groupId);
     void DeleteContactOnServer(unsigned int contact);
     void AddContactOnServer(unsigned int groupId, const CZavString& uin, const CZavString& alias);
+    // The add-contact dialog's side: the server groups' names, and the add into the last
+    // group of that name.
+    void GetGroupNames(CZavArray<CZavString>& names);
+    void AddContactToNamedGroup(const CZavString& group, const CZavString& uin, const CZavString& alias);
     void AddToServerList(unsigned int contact, uint16_t listType);
     void RemoveFromServerList(unsigned int contact, uint16_t listType);
     void OnSsiResult(const CSnacPacket& header, const uint8_t* frame, int size);
@@ -213,6 +217,19 @@ public:
     // Every edit its own request id, never one of the fixed ones.
     uint32_t NextEditRequestId();
 
+    // ---- Menus and status buttons (features/AccountMenus.cpp) ----
+    unsigned int OnInitRootMenu(CPopupMenu* menu) override;
+    unsigned int OnInitGroupMenu(unsigned int groupId, CPopupMenu* menu) override;
+    unsigned int OnInitContactMenu(unsigned int contact, CPopupMenu* menu) override;
+    unsigned int OnInitFindMenu(unsigned int contact, unsigned int menuAddress) override;
+    unsigned int OnGetStatusMenuInfo(unsigned int button, unsigned int menuAddress) override;
+    void BuildStatusMenu(CPopupMenu& menu);
+    void BuildXStatusMenu(CPopupMenu& menu);
+    void BuildPrivacyMenu(CPopupMenu& menu);
+    // Copies of an x-status's texts (1 to 35); false for another index.
+    bool GetXStatusTexts(unsigned int index, CZavString& title, CZavString& text);
+    bool OnMenuEvent(const CZavString& name, CEventArg* arg1, CEventArg* arg2);
+
 private:
     bool CanEditServerList(); // online; else the user is told and nothing is sent
     void SendEdit(uint8_t operation, const CSsiItem& item, uint32_t requestId = 0);
@@ -221,6 +238,9 @@ private:
     CContactRecord* FindRecordOf(const CSsiItem& item);
     CContactRecord* FindGroupRecord(uint16_t groupId);
     void RemoveRecord(const CContactRecord* record);
+    bool IsInHostGroup(unsigned int contact);
+    bool OffersXStatusRequest(const CContactRecord* record);
+    CZavCriticalSection m_xStatusLock; // the x-status texts are edited from the window thread
     CZavCriticalSection m_editLock; // guards the pending-edit table and the id counter
     uint32_t m_nEditRequestId = 0x100;
 
@@ -267,6 +287,17 @@ void OnRequestAuthorizationCommand(unsigned int contact, void* context);
 void OnAcceptAuthorizationCommand(unsigned int contact, void* context);
 void OnDeclineAuthorizationCommand(unsigned int contact, void* context);
 void OnIgnoreAuthorizationCommand(unsigned int contact, void* context);
+void OnRequestXStatusCommand(unsigned int contact, void* context);
+void OnAddContactCommand(unsigned int groupId, void* context);
+void OnAddContactToGroupCommand(unsigned int groupId, void* context);
+void OnAddToContactListCommand(unsigned int contact, void* context);
+// Status-button menus: (account id, the status, x-status index or privacy mode).
+void OnStatusMenuCommand(unsigned int accountId, void* context);
+void OnXStatusMenuCommand(unsigned int accountId, void* context);
+void OnPrivacyMenuCommand(unsigned int accountId, void* context);
+// The dialogs (window thread); true when the user confirmed.
+bool RunXStatusDialog(CUvoAccount* account, unsigned int index, CZavString& title, CZavString& text);
+bool RunAddContactDlg(CUvoAccount* account, const CZavString& uin, const CZavString& name, const CZavString& group);
 // The reason dialog (window thread); true with the edited reason when confirmed.
 bool RunAuthRequestDialog(CUvoAccount* account, CZavString& reason);
 // Hands a confirmed request to the account's thread.

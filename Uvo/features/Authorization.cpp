@@ -126,6 +126,8 @@ void CUvoAccount::OnAuthorizationReply(const uint8_t* frame, int size)
 
 bool CUvoAccount::OnFeatureEvent(const CZavString& name, CEventArg* arg1, CEventArg* arg2)
 {
+    if (OnMenuEvent(name, arg1, arg2))
+        return true;
     if (!arg1 || !arg2)
         return false;
     unsigned int contact = static_cast<CEventArgInt*>(arg1)->m_nValue;

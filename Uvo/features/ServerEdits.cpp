@@ -563,3 +563,22 @@ void OnRemoveFromIgnoreListCommand(unsigned int contact, void* context)
 {
     PostListCommand(context, contact, CContactRecord::kTypeIgnore | CUvoAccount::kListRemove);
 }
+
+// ---- the add-contact dialog's side ----
+
+void CUvoAccount::GetGroupNames(CZavArray<CZavString>& names)
+{
+    for (int i = 0; i < m_contacts.GetCount(); ++i)
+        if (m_contacts[i].m_itemType == CContactRecord::kTypeGroup && m_contacts[i].m_groupId != 0)
+            names.Add(m_contacts[i].m_screenName);
+}
+
+void CUvoAccount::AddContactToNamedGroup(const CZavString& group, const CZavString& uin, const CZavString& alias)
+{
+    unsigned int handle = 0;
+    for (int i = 0; i < m_contacts.GetCount(); ++i)
+        if (m_contacts[i].m_itemType == CContactRecord::kTypeGroup && m_contacts[i].m_screenName == group)
+            handle = m_contacts[i].m_contactHandle;
+    if (handle)
+        AddContactOnServer(handle, uin, alias);
+}
