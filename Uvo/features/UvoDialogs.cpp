@@ -27,8 +27,8 @@ void SetItemText(HWND dialog, int id, const CZavString& text)
 
 HBRUSH CUvoSoftKeyDlg::GetBkBrush()
 {
-    CCoreService* core =
-        m_pAccount ? static_cast<CCoreService*>(m_pAccount->GetBus()->GetService(GUID_CoreService)) : nullptr;
+    CServicesManager* bus = m_pAccount ? m_pAccount->GetBus() : nullptr;
+    CCoreService* core = bus ? static_cast<CCoreService*>(bus->GetService(GUID_CoreService)) : nullptr;
     HBRUSH brush = core ? core->GetBkBrush() : nullptr;
     return brush ? brush : GetSysColorBrush(COLOR_WINDOW);
 }
