@@ -11,9 +11,11 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 : "${WINEPREFIX:?the test prefix}"
 export WINEDEBUG=-all
-scenes="menu tabs about color palette font files save"
+# Another program and its scenes may be named (the Uvo plug-in's dialogs use this).
+scenes=${SHOT_SCENES:-"menu tabs about color palette font files save"}
+shot_app=${SHOT_APP:-DialogScreenshotApp.exe}
 
-prefix=$out/wineprefix-dialogs
+prefix=$out/wineprefix-${shot_app%.exe}
 rm -rf "$prefix"
 cp -a "$WINEPREFIX" "$prefix"
 export WINEPREFIX=$prefix
@@ -49,7 +51,7 @@ shoot() {
   shake=$(mktemp -d "$out/shake.XXXXXX")
   local winshake
   winshake=$(winepath -w "$shake" 2>/dev/null)
-  (cd "$bin" && wine explorer /desktop="ZavDlgShot$name,${width}x${height}" "$home/DialogScreenshotApp.exe" \
+  (cd "$bin" && wine explorer /desktop="ZavDlgShot$name,${width}x${height}" "$home/$shot_app" \
     "$winshake" </dev/null >/dev/null 2>&1) &
   app=$!
   for scene in $scenes; do
