@@ -8,7 +8,8 @@ mkdir -p "$build"
 
 pkgs=(wine wine32:i386 mingw-w64 g++-mingw-w64-i686-posix libz-mingw-w64-dev
       googletest cmake make xvfb xauth x11-utils imagemagick fonts-wine python3 dpkg-dev locales
-      tinyproxy dante-server microsocks openssl ca-certificates)
+      tinyproxy dante-server microsocks openssl ca-certificates
+      ejabberd prosody python3-slixmpp)
 
 missing=()
 for p in "${pkgs[@]}"; do
@@ -16,6 +17,8 @@ for p in "${pkgs[@]}"; do
 done
 need_src=0
 [ -f "$build/deps/libpng/lib/libpng16.a" ] || need_src=1
+# expat is only the XMPP parser benchmark's reference.
+[ -f "$build/deps/expat/lib/libexpat.a" ] || need_src=1
 
 if [ ${#missing[@]} -gt 0 ] || [ $need_src = 1 ]; then
   export DEBIAN_FRONTEND=noninteractive
@@ -45,7 +48,10 @@ if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
 fi
 
 if [ $need_src = 1 ]; then
-  "$here/scripts/build-libpng.sh" "$build/deps"
+  [ -f "$build/deps/libpng/lib/libpng16.a" ] || "$here/scripts/build-libpng.sh" "$build/deps"
+  # Only a benchmark needs expat: without it the benchmark is left out, nothing fails.
+  [ -f "$build/deps/expat/lib/libexpat.a" ] || "$here/scripts/build-expat.sh" "$build/deps" ||
+    echo "setup: expat could not be built; the XMPP parser benchmark is left out" >&2
 fi
 
 # giflib's decoder for the GIF benchmark only (the tests never need it); without it the

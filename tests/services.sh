@@ -1,6 +1,7 @@
 # Test peers on 127.0.0.1 for the network tests: tinyproxy (HTTP CONNECT with basic
 # authentication), danted (SOCKS4, SOCKS5), microsocks (SOCKS5 with user and password),
-# the scripted peers of tests/net/peers.py and TLS echo servers with a test CA.
+# the scripted peers of tests/net/peers.py and TLS echo servers with a test CA; and, from
+# tests/xmpp/servers.sh, the XMPP servers and peers.
 # Sourced by scripts/test.sh after env.sh ($build, $here); configs live in the build tree.
 # Ports reach the tests as ZAV_NET_* environment variables.
 
@@ -116,6 +117,10 @@ CONF
   export ZAV_UVO_CONTROL=$(/usr/bin/python3 -c 'import json, sys; print(json.load(open(sys.argv[1]))["control"])' "$d/uvo-ports")
   export ZAV_UVO_LOG_DIR=$(zav_net_winpath "$d/uvo")
   for p in "$http" "$socks" "$socks5"; do zav_net_wait_port "$p" || return 1; done
+
+  # XMPP servers and peers of the Jabber tests.
+  source "$here/tests/xmpp/servers.sh"
+  zav_xmpp_start || return 1
 }
 
 zav_stop_services() {

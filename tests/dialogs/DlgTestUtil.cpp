@@ -134,9 +134,23 @@ HWND WaitForWindow(DWORD threadId, const wchar_t* className, DWORD timeoutMs)
         std::vector<HWND> found = Find(threadId, className);
         if (!found.empty())
         {
-            // Shown windows may still be placed by the shell: give them a moment.
+            // Under load a window exists well before it is shown, active and pumping: real
+            // input sent earlier is lost. Wait for all three (bounded), then let the shell
+            // place it.
+            HWND hwnd = found.front();
+            DWORD settle = GetTickCount();
+            while (GetTickCount() - settle < 3000)
+            {
+                DWORD_PTR ignored = 0;
+                bool pumping = SendMessageTimeoutW(hwnd, WM_NULL, 0, 0, SMTO_NORMAL, 500, &ignored) != 0;
+                HWND active = GetForegroundWindow();
+                if (pumping && IsWindowVisible(hwnd) && (active == hwnd || GetAncestor(active, GA_ROOTOWNER) == hwnd ||
+                                                         GetWindow(active, GW_OWNER) == hwnd))
+                    break;
+                Sleep(20);
+            }
             Sleep(150);
-            return found.front();
+            return hwnd;
         }
         if (GetTickCount() - start > timeoutMs)
             return nullptr;

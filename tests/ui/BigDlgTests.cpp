@@ -141,7 +141,7 @@ TEST(BigDlg, TitleButtonAndSoftKeysByKind)
             }
             else
                 PostMessageW(d.Handle(), WM_COMMAND, IDOK, 0);
-            SetTimer(d.Handle(), kFallbackTimer, 3000, nullptr);
+            SetTimer(d.Handle(), kFallbackTimer, 10000, nullptr);
         };
         int result = dlg.DoModal(IDD_TEST_BIGDLG, Instance(), nullptr);
         SCOPED_TRACE(c.name);

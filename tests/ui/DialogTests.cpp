@@ -138,7 +138,7 @@ TEST(Dialog, RealClickOnTheCloseBoxCancelsWithoutSaving)
         hit = SendMessageW(d.Handle(), WM_NCHITTEST, 0, MAKELPARAM(pt.x, pt.y));
         ClickScreen(pt);
         // The click is handled by the dialog's loop; end it anyway should it never come.
-        SetTimer(d.Handle(), kFallbackTimer, 3000, nullptr);
+        SetTimer(d.Handle(), kFallbackTimer, 10000, nullptr);
     };
     int result = dlg.DoModal(IDD_TEST_DIALOG, Instance(), nullptr);
     EXPECT_EQ(HTCLOSE, hit);
