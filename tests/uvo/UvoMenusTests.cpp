@@ -431,3 +431,28 @@ TEST_F(UvoMenusTest, AnsweringARequestFromTheChatWindowMenu)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(UvoMenusTest, OfflineFromTheStatusMenuStopsAWaitingReconnection)
+{
+    Begin(true);
+    // The server goes away for a while: the account waits to reconnect.
+    reinterpret_cast<SetLimits>(GetProcAddress(GetModuleHandleW(L"Uvo.dll"), "UvoSetLimits"))(1500, 0, 0);
+    m_program->m_probe->Clear();
+    Command("{\"cmd\": \"restart\", \"down_ms\": 300}");
+    ASSERT_TRUE(m_program->m_probe->WaitStatus(m_account, 0, 3000));
+    CPopupMenu status;
+    m_program->m_pm->GetStatusMenuInfo(m_account, 0, &status);
+    ASSERT_TRUE(Choose(status, L"Offline", m_account));
+    // Past the reconnection delay the account is still offline: the wait was ended.
+    Sleep(2500);
+    unsigned int now = 99;
+    m_program->m_pm->GetStatus(m_account, &now);
+    EXPECT_EQ(0u, now);
+    for (const ProbeEvent& e : m_program->m_probe->Named(L"Status changed", m_account))
+        EXPECT_EQ(0u, e.status);
+}
+
+} // namespace
