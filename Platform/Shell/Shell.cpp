@@ -823,12 +823,16 @@ int WINAPI ZavShellGetMenuBarHeight()
     return BarHeight();
 }
 
+// The notification bubbles' lock and instance (Notification.cpp).
+void ZavShellNotifyInit(HINSTANCE instance);
+
 BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID /*reserved*/)
 {
     if (reason == DLL_PROCESS_ATTACH)
     {
         s_hInstance = instance;
         DisableThreadLibraryCalls(instance);
+        ZavShellNotifyInit(instance);
     }
     return TRUE;
 }

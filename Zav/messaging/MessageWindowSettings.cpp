@@ -1,4 +1,5 @@
 #include "MessageWindowSettings.h"
+#include "LogItems.h"
 #include "CoreServices.h"
 #include "SettingsStore.h"
 #include "ServiceGuids.h"
@@ -91,6 +92,7 @@ CMessageWindowSettings::CMessageWindowSettings(Services::CSettingsStore* store)
 
 CMessageWindowSettings::~CMessageWindowSettings()
 {
+    ForgetLogSettings(this);
     DeleteFonts();
     Save();
 }

@@ -11,6 +11,9 @@ struct BuiltIn
     const wchar_t* text;
 };
 const BuiltIn kTexts[] = {
+    {122, L"Copy"},
+    {123, L"Copy all"},
+    {125, L"Quote"},
     {154, L"Hi"},
     {155, L"How are you?"},
     {156, L"Bye"},

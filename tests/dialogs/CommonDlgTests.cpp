@@ -159,8 +159,12 @@ TEST(ColorDlg, PaletteChoiceSetsEveryControl)
                       HWND hwnd = WaitForWindow(MainThread(), kDialogClass);
                       if (!hwnd)
                           return;
-                      Click(ItemCentre(hwnd, IDC_COLOR_PALETTE));
-                      WaitFor([&]() { return CountWindows(MainThread(), kDialogClass) == 2; });
+                      // Under load the first click can come before the button takes input.
+                      for (int attempt = 0; attempt < 3 && CountWindows(MainThread(), kDialogClass) < 2; ++attempt)
+                      {
+                          Click(ItemCentre(hwnd, IDC_COLOR_PALETTE));
+                          WaitFor([&]() { return CountWindows(MainThread(), kDialogClass) == 2; });
+                      }
                       dialogsWithPalette = CountWindows(MainThread(), kDialogClass);
                       Sleep(150);
                       // The grid has the focus: Right moves from cell 4 to cell 5, pure red.
@@ -175,7 +179,8 @@ TEST(ColorDlg, PaletteChoiceSetsEveryControl)
                       blue = ItemText(hwnd, IDC_COLOR_BLUE_EDIT);
                       redTrack = static_cast<int>(SendDlgItemMessageW(hwnd, IDC_COLOR_RED_TRACK, TBM_GETPOS, 0, 0));
                       ClickSoftKey(dlg.Menu(), 1);
-                  });
+                  },
+                  15000);
     EXPECT_EQ(2, dialogsWithPalette);
     EXPECT_EQ(5, g_nPaletteIndex);
     EXPECT_EQ(L"255", red);

@@ -16,8 +16,8 @@ scenes=${SHOT_SCENES:-"menu tabs about color palette font files save"}
 shot_app=${SHOT_APP:-DialogScreenshotApp.exe}
 
 prefix=$out/wineprefix-${shot_app%.exe}
-rm -rf "$prefix"
-cp -a "$WINEPREFIX" "$prefix"
+source "$(dirname "${BASH_SOURCE[0]}")/../common/copy-prefix.sh"
+zav_copy_prefix "$WINEPREFIX" "$prefix"
 export WINEPREFIX=$prefix
 for font in tahoma.ttf tahomabd.ttf marlett.ttf; do
   [ -f "/usr/share/wine/fonts/$font" ] && cp -u "/usr/share/wine/fonts/$font" "$prefix/drive_c/windows/Fonts/" 2>/dev/null || true

@@ -165,7 +165,17 @@ CZavString Describe(ArgKind kind, CEventArg* arg)
     case Text:
         return CZavString(L"'") + static_cast<CEventArgString*>(arg)->m_sText + CZavString(L"'");
     case Message:
-        return CZavString(L"m'") + static_cast<CEventArgMessage*>(arg)->m_message.m_sText + CZavString(L"'");
+    {
+        // The addressee follows the text when the record names one.
+        const CMessageRecord& message = static_cast<CEventArgMessage*>(arg)->m_message;
+        CZavString line = CZavString(L"m'") + message.m_sText + CZavString(L"'");
+        if (message.m_nContact)
+        {
+            swprintf(text, 32, L"@%u", message.m_nContact);
+            line += CZavString(text);
+        }
+        return line;
+    }
     default:
         return CZavString(L"?");
     }

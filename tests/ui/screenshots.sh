@@ -12,16 +12,8 @@ export WINEDEBUG=-all
 
 # A copy of the test prefix, removed again at the end.
 prefix=$out/wineprefix
-rm -rf "$prefix"
-# Without the users' temporary folders: tests running beside this one create and delete
-# files there while the copy is made. They are made again empty. A file that changes or goes
-# while it is read (tar's status 1) does not stop the copy.
-mkdir -p "$prefix"
-{ tar -C "$WINEPREFIX" --exclude='./drive_c/users/*/Temp' --warning=no-file-changed --warning=no-file-removed \
-      -cf - . || [ $? -eq 1 ]; } | tar -C "$prefix" -xf -
-for temp in "$WINEPREFIX"/drive_c/users/*/Temp; do
-  [ -d "$temp" ] && mkdir -p "$prefix${temp#"$WINEPREFIX"}"
-done
+source "$(dirname "${BASH_SOURCE[0]}")/../common/copy-prefix.sh"
+zav_copy_prefix "$WINEPREFIX" "$prefix"
 export WINEPREFIX=$prefix
 # The device's dialog font and the caption buttons' glyphs (Debian's Wine does not find its own
 # font folder): Tahoma and Marlett from fonts-wine, in the prefix's fonts folder.

@@ -145,12 +145,18 @@ class LoginTests(ServerCase):
         self.assertEqual([], state["violations"])
         self.assertTrue(state["sessions"][ALICE]["ready"])
         self.assertEqual(0x0011, state["sessions"][ALICE]["status"])
-        # Every frame the client sent is in the log, in order.
-        snacs = [e.get("snac") for e in self.log_entries() if e["ev"] == "frame" and e["dir"] == "in"
-                 and e["leg"] == "bos" and e["ch"] == 2]
-        self.assertEqual(["01,17", "01,06", "01,08", "01,0E", "13,02", "13,04", "02,02", "03,02", "04,04",
-                          "09,02", "02,04", "02,04", "04,02", "04,02", "04,02", "01,1E", "01,02", "13,07", "01,11"],
-                         snacs)
+        # Every frame the client sent is in the log, in order. The last ones may still be on
+        # their way to the log when the client's wait ends.
+        want = ["01,17", "01,06", "01,08", "01,0E", "13,02", "13,04", "02,02", "03,02", "04,04",
+                "09,02", "02,04", "02,04", "04,02", "04,02", "04,02", "01,1E", "01,02", "13,07", "01,11"]
+        deadline = time.monotonic() + 3
+        while True:
+            snacs = [e.get("snac") for e in self.log_entries() if e["ev"] == "frame" and e["dir"] == "in"
+                     and e["leg"] == "bos" and e["ch"] == 2]
+            if len(snacs) >= len(want) or time.monotonic() > deadline:
+                break
+            time.sleep(0.05)
+        self.assertEqual(want, snacs)
 
     def test_login_errors(self):
         cases = [(ALICE, "wrong", {}, 5), ("999999", "x", {}, 1),
