@@ -39,3 +39,12 @@ extern "C" void UvoSetLimits(unsigned int reconnectMs, unsigned int keepAliveMs,
     if (maxNotInList)
         CUvoAccount::s_nMaxNotInListRecords = maxNotInList;
 }
+
+// For the tests: what the add-contact dialog does when it is confirmed.
+extern "C" void UvoAddContactOnServer(unsigned int accountId, unsigned int groupId, const wchar_t* uin,
+                                      const wchar_t* alias)
+{
+    CUvoAccount* account = FindAccountById(accountId);
+    if (account)
+        account->AddContactOnServer(groupId, CZavString(uin), CZavString(alias));
+}

@@ -173,7 +173,8 @@ bool CMetaSearchByDetailsPacket::WriteFrame(CWireWriter& out)
         out.U16LE(2);
         out.U16LE(r.m_language);
     }
-    if (r.m_gender)
+    // All ones is how the find page keeps an untouched list: not given, like 0.
+    if (r.m_gender > 0 && r.m_gender < 255)
     {
         out.U16LE(0x017C);
         out.U16LE(1);

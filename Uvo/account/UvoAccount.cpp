@@ -717,7 +717,7 @@ void CUvoAccount::OnSnac(const uint8_t* frame, int size)
     }
 }
 
-unsigned int CUvoAccount::OnOtherEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg*)
+unsigned int CUvoAccount::OnOtherEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2)
 {
     if (sender == GUID_ProtoUvo && name == CZavString(L"Connect to BOS server"))
         ConnectToBos();
@@ -727,6 +727,8 @@ unsigned int CUvoAccount::OnOtherEvent(const ZAV_GUID& sender, const CZavString&
         if (record)
             RequestXStatus(*record);
     }
+    else if (sender == GUID_ProtoUvo)
+        OnFeatureEvent(name, arg1, arg2);
     return 0;
 }
 

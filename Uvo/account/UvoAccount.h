@@ -12,7 +12,7 @@
 #include "Capabilities.h"
 #include "XStatus.h"
 #include "UvoTexts.h"
-#include "SsiPackets.h"
+#include "ServerEdits.h"
 
 namespace Services
 {
@@ -24,19 +24,6 @@ class CProtocolsManager;
 class CFlapPacket;
 class CSnacPacket;
 
-// A server-list request waiting for its acknowledgement, by request id.
-struct CSsiPendingEdit
-{
-    enum { kAdd = 1, kModify = 2, kDelete = 3, kMoveRemove = 4, kMoveAdd = 5 };
-    uint32_t requestId;
-    uint8_t operation;
-    CSsiItem item; // as sent; for a modify, the new state
-    static int Compare(const CSsiPendingEdit& a, const CSsiPendingEdit& b)
-    {
-        return a.requestId < b.requestId ? -1 : (a.requestId > b.requestId ? 1 : 0);
-    }
-};
-typedef CTreeMap<CSsiPendingEdit, CSsiPendingEdit> CSsiPendingEdits;
 
 // Search results cross the bus in this argument.
 typedef CEventArgPayload<CSearchResultInfo> CEventArgSearchResult;
@@ -90,12 +77,7 @@ public:
     unsigned int OnGetStatus() override;
     unsigned int OnGetStatusInfo(unsigned int status, CStatusInfo* info) override;
     unsigned int OnGetContactStatusInfo(unsigned int contact, CContactStatusInfo* info) override;
-    unsigned int OnCreateGroup(CZavString name) override;
-    unsigned int OnRenameGroup(unsigned int groupId, CZavString name) override;
-    unsigned int OnDeleteGroup(unsigned int groupId) override;
     unsigned int OnRenameContact(unsigned int contact, CZavString name) override;
-    unsigned int OnMoveContact(unsigned int contact, unsigned int groupId) override;
-    unsigned int OnDeleteContact(unsigned int contact) override;
     unsigned int OnSendMessage(CMessageRecord message) override;
     unsigned int OnLangChange(CZavString language) override;
     unsigned int OnInitMessageWindowMenu(unsigned int contact, CPopupMenu* menu) override;
@@ -151,10 +133,6 @@ public:
     void LoadContactListCache();
     void SaveContactListCache();
     void RefreshStatusButtons();
-    // Server-list edits: sent now, applied when the server acknowledges them.
-    void RenameContactOnServer(unsigned int contact, const CZavString& alias);
-    void MoveContactOnServer(unsigned int contact, unsigned int groupId);
-    void DeleteContactOnServer(unsigned int contact);
 
     // Keys read on each use.
     CZavString GetServerName();
@@ -206,6 +184,69 @@ public:
     unsigned int m_nStatusToRestore;
     CUvoSearchRequest m_searchRequest;
 
+    // ---- Server list edits and authorization (features/ServerEdits.cpp, Authorization.cpp) ----
+    enum
+    {
+        kListRemove = 0x100, // with a list type: the list command removes
+        kAuthAccept = 1,
+        kAuthDecline = 2,
+        kAuthIgnore = 3
+    };
+    unsigned int OnCreateGroup(CZavString name) override;
+    unsigned int OnRenameGroup(unsigned int groupId, CZavString name) override;
+    unsigned int OnDeleteGroup(unsigned int groupId) override;
+    unsigned int OnMoveContact(unsigned int contact, unsigned int groupId) override;
+    unsigned int OnDeleteContact(unsigned int contact) override;
+    void RenameContactOnServer(unsigned int contact, const CZavString& alias);
+    void MoveContactOnServer(unsigned int contact, unsigned int groupId);
+    void DeleteContactOnServer(unsigned int contact);
+    void AddContactOnServer(unsigned int groupId, const CZavString& uin, const CZavString& alias);
+    // The add-contact dialog's side: the server groups' names, and the add into the last
+    // group of that name.
+    void GetGroupNames(CZavArray<CZavString>& names);
+    void AddContactToNamedGroup(const CZavString& group, const CZavString& uin, const CZavString& alias);
+    void AddToServerList(unsigned int contact, uint16_t listType);
+    void RemoveFromServerList(unsigned int contact, uint16_t listType);
+    void OnSsiResult(const CSnacPacket& header, const uint8_t* frame, int size);
+    void SendAuthorizationRequest(unsigned int contact, const CZavString& reason);
+    void AnswerAuthorization(unsigned int contact, unsigned int answer);
+    void OnAuthorizationRequest(const uint8_t* frame, int size);
+    void OnAuthorizationReply(const uint8_t* frame, int size);
+    // The account's own events of these features; false: not one of them.
+    bool OnFeatureEvent(const CZavString& name, CEventArg* arg1, CEventArg* arg2);
+    // Every edit its own request id, never one of the fixed ones.
+    uint32_t NextEditRequestId();
+
+    // ---- Menus and status buttons (features/AccountMenus.cpp) ----
+    unsigned int OnInitRootMenu(CPopupMenu* menu) override;
+    unsigned int OnInitGroupMenu(unsigned int groupId, CPopupMenu* menu) override;
+    unsigned int OnInitContactMenu(unsigned int contact, CPopupMenu* menu) override;
+    unsigned int OnInitFindMenu(unsigned int contact, unsigned int menuAddress) override;
+    unsigned int OnGetStatusMenuInfo(unsigned int button, unsigned int menuAddress) override;
+    void BuildStatusMenu(CPopupMenu& menu);
+    void BuildXStatusMenu(CPopupMenu& menu);
+    void BuildPrivacyMenu(CPopupMenu& menu);
+    // Copies of an x-status's texts (1 to 35); false for another index.
+    bool GetXStatusTexts(unsigned int index, CZavString& title, CZavString& text);
+    bool OnMenuEvent(const CZavString& name, CEventArg* arg1, CEventArg* arg2);
+
+private:
+    bool CanEditServerList(); // online; else the user is told and nothing is sent
+    void SendEdit(uint8_t operation, const CSsiItem& item, uint32_t requestId = 0);
+    void SendEditFrame(bool start);
+    void ApplyEdit(const CSsiPendingEdit& edit);
+    CContactRecord* FindRecordOf(const CSsiItem& item);
+    CContactRecord* FindGroupRecord(uint16_t groupId);
+    void RemoveRecord(const CContactRecord* record);
+    bool IsInHostGroup(unsigned int contact);
+    bool OffersXStatusRequest(const CContactRecord* record);
+    CZavCriticalSection m_xStatusLock; // the x-status texts are edited from the window thread
+    CZavCriticalSection m_editLock; // guards the pending-edit table and the id counter
+    uint32_t m_nEditRequestId = 0x100;
+
+public:
+    // ---- end of server list edits and authorization ----
+
 private:
     // Frame handlers.
     void OnHello(const uint8_t* frame, int size);
@@ -222,9 +263,6 @@ private:
     void DeleteOfflineMessages();
     void WriteDetails(unsigned int contact, const uint8_t* frame, int size);
     void CapNotInListRecords();
-    void SendEdit(uint16_t subtype, uint8_t operation, const CSsiItem& item, uint32_t requestId);
-    void OnEditAcknowledged(const CSnacPacket& header, const uint8_t* frame, int size);
-    void ApplyEdit(const CSsiPendingEdit& edit);
     bool IsCurrentConnection(unsigned int connection) const;
     void StopThread(CZavThread*& thread, CZavEvent*& stop, unsigned int exitCode);
     void SetContactStatus(CContactRecord& record, unsigned int status);
@@ -237,6 +275,33 @@ private:
 
     CZavCriticalSection m_sendLock; // one frame numbered and handed over at a time; taken alone
 };
+
+// Menu commands of the contact and message-window menus: (CL contact id, the account).
+void OnAddToVisibleListCommand(unsigned int contact, void* context);
+void OnRemoveFromVisibleListCommand(unsigned int contact, void* context);
+void OnAddToInvisibleListCommand(unsigned int contact, void* context);
+void OnRemoveFromInvisibleListCommand(unsigned int contact, void* context);
+void OnAddToIgnoreListCommand(unsigned int contact, void* context);
+void OnRemoveFromIgnoreListCommand(unsigned int contact, void* context);
+void OnRequestAuthorizationCommand(unsigned int contact, void* context);
+void OnAcceptAuthorizationCommand(unsigned int contact, void* context);
+void OnDeclineAuthorizationCommand(unsigned int contact, void* context);
+void OnIgnoreAuthorizationCommand(unsigned int contact, void* context);
+void OnRequestXStatusCommand(unsigned int contact, void* context);
+void OnAddContactCommand(unsigned int groupId, void* context);
+void OnAddContactToGroupCommand(unsigned int groupId, void* context);
+void OnAddToContactListCommand(unsigned int contact, void* context);
+// Status-button menus: (account id, the status, x-status index or privacy mode).
+void OnStatusMenuCommand(unsigned int accountId, void* context);
+void OnXStatusMenuCommand(unsigned int accountId, void* context);
+void OnPrivacyMenuCommand(unsigned int accountId, void* context);
+// The dialogs (window thread); true when the user confirmed.
+bool RunXStatusDialog(CUvoAccount* account, unsigned int index, CZavString& title, CZavString& text);
+bool RunAddContactDlg(CUvoAccount* account, const CZavString& uin, const CZavString& name, const CZavString& group);
+// The reason dialog (window thread); true with the edited reason when confirmed.
+bool RunAuthRequestDialog(CUvoAccount* account, CZavString& reason);
+// Hands a confirmed request to the account's thread.
+void PostAuthorizationRequest(CUvoAccount* account, unsigned int contact, const CZavString& reason);
 
 // The live Uvo account with that account id, or null.
 CUvoAccount* FindAccountById(unsigned int accountId);

@@ -328,32 +328,14 @@ void CUvoAccount::ApplyXStatus(unsigned int index)
     }
 }
 
-namespace
-{
-
 // Runs on the window's thread: the request is handed to the account's own thread.
 void OnRequestXStatusCommand(unsigned int contact, void* context)
 {
     CUvoAccount* account = static_cast<CUvoAccount*>(context);
+    if (!account)
+        return;
     account->GetBus()->CallListener(account->GetOwnListener(), GUID_ProtoUvo, CZavString(L"Request x-status"),
                                     NewEventArgInt(contact), nullptr, false);
-}
-
-} // namespace
-
-unsigned int CUvoAccount::OnInitMessageWindowMenu(unsigned int contact, CPopupMenu* menu)
-{
-    if (m_nStatus < 2 || !ContactList() || !menu)
-        return 0;
-    CContactRecord* record = FindContactByHandle(contact);
-    if (!record || record->m_status < 2)
-        return 0;
-    const CTlv* caps = record->m_userInfo.Find(0x000D);
-    if (!caps || m_xStatuses.FindIndex(caps->GetData(), caps->GetLength() / 16) == 0)
-        return 0;
-    menu->AddItem(CPopupMenuItem(CPopupMenuItem::KIND_COMMAND, static_cast<int>(UvoImage(20)), GetUvoText(31), 0,
-                                 OnRequestXStatusCommand, this, false));
-    return 0;
 }
 
 void CUvoAccount::RequestXStatus(CContactRecord& record)

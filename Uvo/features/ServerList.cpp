@@ -149,61 +149,14 @@ void CUvoAccount::RequestServerList()
 
 void CUvoAccount::OnSsiSnac(const CSnacPacket& header, const uint8_t* frame, int size)
 {
-    if (header.GetSubtype() == 0x0E)
+    switch (header.GetSubtype())
     {
-        OnEditAcknowledged(header, frame, size);
-        return;
+    case 0x0E: OnSsiResult(header, frame, size); return;
+    case 0x19: OnAuthorizationRequest(frame, size); return;
+    case 0x1B: OnAuthorizationReply(frame, size); return;
+    case 0x06: break;
+    default: return;
     }
-    if (header.GetSubtype() == 0x19)
-    {
-        CAuthRequestPacket request;
-        if (!request.Unpack(frame, size))
-            return;
-        DeliverMessage(request.m_screenName, CMessageRecord::KIND_NORMAL, UvoImage(67),
-                       GetUvoText(38) + request.m_reason, CZavString());
-        CContactRecord* buddy = FindBuddy(request.m_screenName);
-        if (buddy)
-            buddy->m_flags |= 1; // an authorization request waits for an answer
-        return;
-    }
-    if (header.GetSubtype() == 0x1B)
-    {
-        CAuthReplyPacket reply;
-        if (!reply.Unpack(frame, size))
-            return;
-        CContactRecord* buddy = FindBuddy(reply.m_screenName);
-        if (!buddy)
-            return;
-        CZavString text = reply.m_screenName + CZavString(L"\n") + GetUvoText(reply.m_granted ? 36 : 37);
-        if (reply.m_granted)
-        {
-            for (int i = 0; i < buddy->m_itemChain.GetCount(); ++i)
-            {
-                if (buddy->m_itemChain[i].GetType() != 0x0066)
-                    continue;
-                buddy->m_itemChain.RemoveAt(i);
-                if (m_nStatus > 0)
-                {
-                    CSsiModifyItemPacket modify(0, RandomId(), buddy->m_screenName, buddy->m_groupId, buddy->m_itemId,
-                                                CContactRecord::kTypeBuddy, buddy->m_itemChain);
-                    SendPacket(modify);
-                }
-                break;
-            }
-        }
-        CContactListData* cl = ContactList();
-        if (cl && buddy->m_contactHandle)
-        {
-            CContactStatusInfo info;
-            GetContactStatusInfo(buddy->m_contactHandle, info);
-            cl->NotifyContactStatusChanged(buddy->m_contactHandle, info);
-        }
-        DeliverMessage(reply.m_screenName, CMessageRecord::KIND_NORMAL, UvoImage(reply.m_granted ? 71 : 72), text,
-                       CZavString());
-        return;
-    }
-    if (header.GetSubtype() != 0x06)
-        return;
     CSsiRosterPacket roster;
     if (!roster.Unpack(frame, size))
         return;
@@ -385,7 +338,7 @@ void CUvoAccount::SetPrivacyStatus(uint8_t mode, uint8_t force)
         m_contacts.Add(record);
         if (m_nStatus > 0)
         {
-            CSsiAddItemPacket add(0, RandomId(), CZavString(), 0, record.m_itemId, CContactRecord::kTypePrivacy,
+            CSsiAddItemPacket add(0, NextEditRequestId(), CZavString(), 0, record.m_itemId, CContactRecord::kTypePrivacy,
                                   record.m_itemChain);
             SendPacket(add);
         }
@@ -415,7 +368,7 @@ void CUvoAccount::SetPrivacyStatus(uint8_t mode, uint8_t force)
             item->m_itemChain.Add(CTlv(0x00CB, 4, kMask));
         if ((changed || force) && m_nStatus > 0)
         {
-            CSsiModifyItemPacket modify(0, RandomId(), CZavString(), 0, item->m_itemId, CContactRecord::kTypePrivacy,
+            CSsiModifyItemPacket modify(0, NextEditRequestId(), CZavString(), 0, item->m_itemId, CContactRecord::kTypePrivacy,
                                         item->m_itemChain);
             SendPacket(modify);
         }
@@ -429,287 +382,6 @@ void CUvoAccount::SetPrivacyStatus(uint8_t mode, uint8_t force)
     {
         m_nStatus = m_nRequestedStatus = status;
         PostStatusChanged(status);
-    }
-}
-
-// ---- edits ----
-
-namespace
-{
-
-CSsiItem ItemOf(const CContactRecord& r)
-{
-    CSsiItem item;
-    item.m_name = r.m_screenName;
-    item.m_groupId = r.m_groupId;
-    item.m_itemId = r.m_itemId;
-    item.m_itemType = r.m_itemType;
-    item.m_chain = r.m_itemChain;
-    return item;
-}
-
-CContactRecord RecordOf(const CSsiItem& item)
-{
-    CContactRecord r;
-    r.m_screenName = item.m_name;
-    r.m_groupId = item.m_groupId;
-    r.m_itemId = item.m_itemId;
-    r.m_itemType = item.m_itemType;
-    r.m_itemChain = item.m_chain;
-    return r;
-}
-
-} // namespace
-
-void CUvoAccount::SendEdit(uint16_t subtype, uint8_t operation, const CSsiItem& item, uint32_t requestId)
-{
-    CSsiPendingEdit edit;
-    edit.requestId = requestId;
-    edit.operation = operation;
-    edit.item = item;
-    if (!m_pendingEdits.Find(edit))
-        m_pendingEdits.Insert(edit);
-    CSsiItemPacket packet(subtype, 0, requestId, item.m_name, item.m_groupId, item.m_itemId, item.m_itemType,
-                          item.m_chain);
-    SendPacket(packet);
-}
-
-unsigned int CUvoAccount::OnCreateGroup(CZavString name)
-{
-    CSsiItem item;
-    item.m_name = name;
-    item.m_groupId = GetFreeItemId();
-    item.m_itemType = CContactRecord::kTypeGroup;
-    SendEdit(0x08, CSsiPendingEdit::kAdd, item, RandomId());
-    return 0;
-}
-
-unsigned int CUvoAccount::OnRenameGroup(unsigned int groupId, CZavString name)
-{
-    CContactRecord* group = FindContactByHandle(groupId);
-    if (!group)
-        return 0;
-    CSsiItem item = ItemOf(*group);
-    item.m_name = name;
-    item.m_itemId = 0;
-    SendEdit(0x09, CSsiPendingEdit::kModify, item, RandomId());
-    return 0;
-}
-
-unsigned int CUvoAccount::OnDeleteGroup(unsigned int groupId)
-{
-    CContactRecord* group = FindContactByHandle(groupId);
-    if (!group)
-        return 0;
-    CSsiItem item = ItemOf(*group);
-    item.m_itemId = 0;
-    SendEdit(0x0A, CSsiPendingEdit::kDelete, item, RandomId());
-    return 0;
-}
-
-unsigned int CUvoAccount::OnRenameContact(unsigned int contact, CZavString name)
-{
-    RenameContactOnServer(contact, name);
-    return 0;
-}
-
-unsigned int CUvoAccount::OnMoveContact(unsigned int contact, unsigned int groupId)
-{
-    MoveContactOnServer(contact, groupId);
-    return 0;
-}
-
-unsigned int CUvoAccount::OnDeleteContact(unsigned int contact)
-{
-    DeleteContactOnServer(contact);
-    return 0;
-}
-
-void CUvoAccount::RenameContactOnServer(unsigned int contact, const CZavString& alias)
-{
-    CContactRecord* record = FindContactByHandle(contact);
-    if (!record)
-        return;
-    CSsiItem item = ItemOf(*record);
-    std::string utf8 = Wire::Encode(alias, Wire::kCodePageUtf8, 0xFFFF);
-    CTlv* tlv = item.m_chain.Find(0x0131);
-    if (tlv)
-        tlv->Set(0x0131, static_cast<uint16_t>(utf8.size()), reinterpret_cast<const uint8_t*>(utf8.data()));
-    else
-        item.m_chain.Add(CTlv(0x0131, static_cast<uint16_t>(utf8.size()), reinterpret_cast<const uint8_t*>(utf8.data())));
-    SendEdit(0x09, CSsiPendingEdit::kModify, item, RandomId());
-}
-
-void CUvoAccount::MoveContactOnServer(unsigned int contact, unsigned int groupId)
-{
-    CContactRecord* record = FindContactByHandle(contact);
-    CContactRecord* target = FindContactByHandle(groupId);
-    if (!record || record->m_groupId == 0 || !target)
-        return;
-    CSsiItem item = ItemOf(*record);
-    uint16_t targetGroup = target->m_groupId;
-    CBareSsiPacket start(0x11, RandomId());
-    SendPacket(start);
-    SendEdit(0x0A, CSsiPendingEdit::kMoveRemove, item, RandomId());
-    item.m_groupId = targetGroup;
-    item.m_itemId = GetFreeItemId();
-    SendEdit(0x08, CSsiPendingEdit::kMoveAdd, item, RandomId());
-    CBareSsiPacket end(0x12, RandomId());
-    SendPacket(end);
-}
-
-void CUvoAccount::DeleteContactOnServer(unsigned int contact)
-{
-    CContactListData* cl = ContactList();
-    if (!cl)
-        return;
-    CContactRecord* record = FindContactByHandle(contact);
-    if (record && record->m_groupId != 0)
-    {
-        CSsiItem item = ItemOf(*record);
-        CBareSsiPacket start(0x11, 0x11);
-        SendPacket(start);
-        SendEdit(0x0A, CSsiPendingEdit::kDelete, item, 10);
-        CBareSsiPacket end(0x12, 0x12);
-        SendPacket(end);
-    }
-    else if (cl->GetContactGroup(contact) == 0)
-    {
-        for (int i = 0; i < m_contacts.GetCount(); ++i)
-        {
-            if (m_contacts[i].m_contactHandle == contact)
-            {
-                m_contacts.RemoveAt(i);
-                break;
-            }
-        }
-        cl->DeleteContact(contact);
-    }
-}
-
-void CUvoAccount::OnEditAcknowledged(const CSnacPacket& header, const uint8_t* frame, int size)
-{
-    CSsiResultPacket result;
-    if (!result.Unpack(frame, size))
-        return;
-    CSsiPendingEdit key;
-    key.requestId = header.GetRequestId();
-    CSsiPendingEdit* found = m_pendingEdits.Find(key);
-    if (!found)
-        return;
-    CSsiPendingEdit edit = *found;
-    m_pendingEdits.Erase(key);
-    static const struct
-    {
-        uint16_t code;
-        unsigned int text;
-    } kWarnings[] = {{2, 117}, {3, 118}, {10, 119}, {12, 120}, {13, 121}};
-    switch (result.m_resultCode)
-    {
-    case 0: ApplyEdit(edit); return;
-    case 14:
-        if (edit.operation == CSsiPendingEdit::kAdd)
-        {
-            edit.item.m_chain.Add(CTlv(0x0066, 0, nullptr));
-            SendEdit(0x08, CSsiPendingEdit::kAdd, edit.item, RandomId());
-            PostWarning(GetUvoText(122));
-        }
-        return;
-    default:
-        for (const auto& w : kWarnings)
-            if (w.code == result.m_resultCode)
-                PostWarning(GetUvoText(w.text));
-        return;
-    }
-}
-
-void CUvoAccount::ApplyEdit(const CSsiPendingEdit& edit)
-{
-    CContactListData* cl = ContactList();
-    const CSsiItem& item = edit.item;
-    auto groupRecord = [this](uint16_t groupId) -> CContactRecord* {
-        for (int i = 0; i < m_contacts.GetCount(); ++i)
-            if (m_contacts[i].m_itemType == CContactRecord::kTypeGroup && m_contacts[i].m_groupId == groupId)
-                return &m_contacts[i];
-        return nullptr;
-    };
-    auto byItemId = [this](uint16_t itemId) -> int {
-        for (int i = 0; i < m_contacts.GetCount(); ++i)
-            if (m_contacts[i].m_itemId == itemId)
-                return i;
-        return -1;
-    };
-    if (item.m_itemType == CContactRecord::kTypeGroup)
-    {
-        if (edit.operation == CSsiPendingEdit::kAdd)
-        {
-            CContactRecord r = RecordOf(item);
-            r.m_contactHandle = CreateClGroup(item.m_name);
-            m_contacts.Add(r);
-        }
-        else if (edit.operation == CSsiPendingEdit::kModify)
-        {
-            CContactRecord* g = groupRecord(item.m_groupId);
-            if (!g)
-                return;
-            g->m_screenName = item.m_name;
-            g->m_itemChain = item.m_chain;
-            if (cl && g->m_contactHandle)
-            {
-                cl->SetItemString(g->m_contactHandle, Key(L"Account name"), item.m_name);
-                cl->SetItemString(g->m_contactHandle, Key(L"CL Alias"), item.m_name);
-                cl->NotifyGroupChanged(g->m_contactHandle);
-            }
-        }
-        else if (edit.operation == CSsiPendingEdit::kDelete && cl)
-        {
-            CContactRecord* g = groupRecord(item.m_groupId);
-            if (!g)
-                return;
-            cl->DeleteGroup(g->m_contactHandle);
-            m_contacts.RemoveAt(static_cast<int>(g - &m_contacts[0]));
-        }
-        return;
-    }
-    if (item.m_itemType != CContactRecord::kTypeBuddy)
-        return;
-    if (edit.operation == CSsiPendingEdit::kModify)
-    {
-        int i = byItemId(item.m_itemId);
-        if (i < 0)
-            return;
-        CContactRecord& r = m_contacts[i];
-        r.m_screenName = item.m_name;
-        r.m_itemChain = item.m_chain;
-        const CTlv* alias = item.m_chain.Find(0x0131);
-        if (cl && r.m_contactHandle)
-        {
-            cl->SetItemString(r.m_contactHandle, Key(L"CL Alias"), alias ? Utf8Text(alias) : item.m_name);
-            cl->NotifyContactChanged(r.m_contactHandle);
-        }
-    }
-    else if (edit.operation == CSsiPendingEdit::kDelete && cl)
-    {
-        int i = byItemId(item.m_itemId);
-        if (i < 0)
-            return;
-        cl->DeleteContact(m_contacts[i].m_contactHandle);
-        m_contacts.RemoveAt(i);
-    }
-    else if (edit.operation == CSsiPendingEdit::kMoveAdd && cl)
-    {
-        CContactRecord* g = groupRecord(item.m_groupId);
-        for (int i = 0; i < m_contacts.GetCount(); ++i)
-        {
-            CContactRecord& r = m_contacts[i];
-            if (r.m_itemType != CContactRecord::kTypeBuddy ||
-                Wire::NormalizeScreenName(r.m_screenName) != Wire::NormalizeScreenName(item.m_name))
-                continue;
-            r.m_groupId = item.m_groupId;
-            r.m_itemId = item.m_itemId;
-            if (g && r.m_contactHandle)
-                cl->MoveContact(r.m_contactHandle, g->m_contactHandle);
-        }
     }
 }
 

@@ -500,3 +500,37 @@ TEST_F(ServerWireTest, OfflineMessagesDetailsSearchAndListEdits)
     // Every frame the packet classes wrote is what the server expects of the account.
     EXPECT_NE(std::string::npos, m_server.Command("\"cmd\": \"state\"").find("\"violations\": []"));
 }
+
+namespace
+{
+
+TEST_F(ServerWireTest, AnUntouchedGenderIsLeftOutOfTheSearch)
+{
+    CLoginReplyPacket reply;
+    Login(L"100001", "pw-1", reply);
+    ASSERT_EQ(0, reply.m_errorCode);
+    CWireClient b(reply.m_bosPort);
+    CZavArray<CSsiItem> items;
+    SignOn(b, reply, items, 0);
+    const struct
+    {
+        uint8_t gender;
+        uint32_t found; // Ally, who gave no gender, or nobody
+    } cases[] = {{0, 100001}, {0xFF, 100001}, {1, 0}, {2, 0}};
+    uint16_t metaSequence = 70;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.gender));
+        CUvoSearchRequest request;
+        request.m_kind = CUvoSearchRequest::kByDetails;
+        request.m_nickName = CZavString(L"Ally");
+        request.m_gender = c.gender;
+        ASSERT_TRUE(b.Send(CMetaSearchByDetailsPacket(b.Seq(), 1, 100001, metaSequence++, &request)));
+        CMetaSearchResultPacket result;
+        ASSERT_GT(Read(result, b.NextSnac(0x15, 3)), 0u);
+        EXPECT_EQ(c.found, result.m_result.m_number);
+    }
+}
+
+} // namespace
+

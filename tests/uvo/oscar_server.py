@@ -1439,6 +1439,10 @@ class Server:
                     v = find_tlv(tl, t)
                     if v is not None and meta_value(v).lower() != str(d.get(key, "")).lower():
                         ok = False
+                # A gender asked for (TLV 0x17C) must be the user's.
+                gender = find_tlv(tl, 0x17C)
+                if gender is not None and (len(gender) < 1 or gender[0] != d.get("gender", 0)):
+                    ok = False
                 online_only = find_tlv(tl, 0x230)
                 if ok and online_only and online_only[0] and not self.presence_of(norm(name), ""):
                     ok = False

@@ -1,0 +1,18 @@
+// Ids of the Uvo plug-in's dialog templates and their controls.
+#pragma once
+
+#define IDD_UVO_ADD_CONTACT 155
+#define IDD_UVO_XSTATUS 156
+#define IDD_UVO_AUTH_REQUEST 157
+
+#define IDC_UVO_XSTATUS_TITLE 1040
+#define IDC_UVO_XSTATUS_TEXT 1041
+#define IDC_UVO_ADD_UIN 1049
+#define IDC_UVO_ADD_NAME 1050
+#define IDC_UVO_ADD_GROUP 1051
+#define IDC_UVO_XSTATUS_TITLE_LABEL 1088
+#define IDC_UVO_XSTATUS_TEXT_LABEL 1089
+#define IDC_UVO_ADD_NAME_LABEL 1096
+#define IDC_UVO_LABEL 1097
+#define IDC_UVO_AUTH_REASON 1098
+#define IDC_UVO_ADD_UIN_LABEL 1100
