@@ -23,6 +23,22 @@ char* CopyName(const char* name)
     return name ? CopyBytes(name, static_cast<int>(strlen(name))) : nullptr;
 }
 
+// Appends to an owned array of pointers, growing it by kGrowth when full.
+template <typename T>
+void AppendGrowing(T**& items, int& count, int& capacity, T* item)
+{
+    if (count == capacity)
+    {
+        T** grown = new T*[static_cast<size_t>(capacity) + kGrowth];
+        if (count)
+            memcpy(grown, items, sizeof(T*) * static_cast<size_t>(count));
+        delete[] items;
+        items = grown;
+        capacity += kGrowth;
+    }
+    items[count++] = item;
+}
+
 // XML 1.0 allows tab, LF, CR, U+0020-U+D7FF, U+E000-U+FFFD and paired surrogates.
 bool AllowedUnit(unsigned short c)
 {
@@ -357,30 +373,12 @@ void CXmlElement::SetEscapedText(const char* utf8)
 
 void CXmlElement::AppendParsedAttribute(CXmlAttribute* attribute)
 {
-    if (m_nAttributes == m_nAttributeCapacity)
-    {
-        CXmlAttribute** grown = new CXmlAttribute*[static_cast<size_t>(m_nAttributeCapacity) + kGrowth];
-        if (m_nAttributes)
-            memcpy(grown, m_ppAttributes, sizeof(CXmlAttribute*) * static_cast<size_t>(m_nAttributes));
-        delete[] m_ppAttributes;
-        m_ppAttributes = grown;
-        m_nAttributeCapacity += kGrowth;
-    }
-    m_ppAttributes[m_nAttributes++] = attribute;
+    AppendGrowing(m_ppAttributes, m_nAttributes, m_nAttributeCapacity, attribute);
 }
 
 void CXmlElement::AppendParsedChild(CXmlElement* child)
 {
-    if (m_nChildren == m_nChildCapacity)
-    {
-        CXmlElement** grown = new CXmlElement*[static_cast<size_t>(m_nChildCapacity) + kGrowth];
-        if (m_nChildren)
-            memcpy(grown, m_ppChildren, sizeof(CXmlElement*) * static_cast<size_t>(m_nChildren));
-        delete[] m_ppChildren;
-        m_ppChildren = grown;
-        m_nChildCapacity += kGrowth;
-    }
-    m_ppChildren[m_nChildren++] = child;
+    AppendGrowing(m_ppChildren, m_nChildren, m_nChildCapacity, child);
 }
 
 void CXmlElement::SetParsedText(unsigned short* text)
@@ -391,11 +389,9 @@ void CXmlElement::SetParsedText(unsigned short* text)
 
 void CXmlElement::AddAttributeUtf8(const char* name, const char* value)
 {
-    CXmlAttribute* a = new CXmlAttribute(name, static_cast<int>(strlen(name)));
     unsigned short* wide = FromCodePage(value ? value : "", -1, CP_UTF8);
-    a->m_pValue8 = EncodeUtf8(wide, -1, false);
+    AddAttribute(name, wide);
     delete[] wide;
-    AppendParsedAttribute(a);
 }
 
 void CXmlElement::AddAttribute(const char* name, const unsigned short* value)
@@ -408,11 +404,9 @@ void CXmlElement::AddAttribute(const char* name, const unsigned short* value)
 
 void CXmlElement::AddAttribute(const char* name, const char* value1251)
 {
-    CXmlAttribute* a = new CXmlAttribute(name, static_cast<int>(strlen(name)));
     unsigned short* wide = FromCodePage(value1251 ? value1251 : "", -1, 1251);
-    a->m_pValue8 = EncodeUtf8(wide, -1, false);
+    AddAttribute(name, wide);
     delete[] wide;
-    AppendParsedAttribute(a);
 }
 
 void CXmlElement::AddAttribute(const char* name, int value)
