@@ -105,6 +105,32 @@ long JsonNumber(const std::string& json, const char* key, long fallback)
     return strtol(json.c_str() + at, nullptr, 10);
 }
 
+std::vector<std::string> LogEntries(COscarControl& control, int id)
+{
+    std::string reply = control.Call("{\"cmd\": \"log\", \"id\": " + std::to_string(id) + "}");
+    std::vector<std::string> out;
+    size_t begin = reply.find("\"entries\": [");
+    for (size_t at = begin == std::string::npos ? begin : reply.find('{', begin); at != std::string::npos;)
+    {
+        size_t next = reply.find("}, {", at + 1);
+        out.push_back(reply.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
+        at = next == std::string::npos ? next : next + 3;
+    }
+    return out;
+}
+
+std::string LogField(const std::string& entry, const char* key)
+{
+    std::string pattern = std::string("\"") + key + "\": ";
+    size_t at = entry.find(pattern);
+    if (at == std::string::npos)
+        return std::string();
+    at += pattern.size();
+    if (entry[at] == '"')
+        return entry.substr(at + 1, entry.find('"', at + 1) - at - 1);
+    return entry.substr(at, entry.find_first_of(",}", at) - at);
+}
+
 std::vector<std::string> JsonStrings(const std::string& json, const char* key)
 {
     std::vector<std::string> out;

@@ -34,6 +34,10 @@ long JsonNumber(const std::string& json, const char* key, long fallback = -1);
 std::string JsonString(const std::string& json, const char* key);
 // Every value of a key, in order ("snac": "01,1E" ...).
 std::vector<std::string> JsonStrings(const std::string& json, const char* key);
+// The entries of an instance's log, each a flat JSON object, in order.
+std::vector<std::string> LogEntries(COscarControl& control, int id);
+// A field of one flat log entry: a string's text or a number's digits; "" when absent.
+std::string LogField(const std::string& entry, const char* key);
 
 struct ProbeEvent
 {
