@@ -47,6 +47,20 @@ bool AllowedUnit(unsigned short c)
     return c != 0xFFFE && c != 0xFFFF;
 }
 
+// The entity of one of the five characters markup escapes; null for any other.
+const char* EntityOf(unsigned int c)
+{
+    switch (c)
+    {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '\'': return "&apos;";
+    case '"': return "&quot;";
+    }
+    return nullptr;
+}
+
 // UTF-16 to UTF-8 with what XML forbids dropped, the five characters escaped when asked.
 char* EncodeUtf8(const unsigned short* text, int length, bool escape)
 {
@@ -77,15 +91,7 @@ char* EncodeUtf8(const unsigned short* text, int length, bool escape)
             continue;
         if (escape)
         {
-            const char* entity = nullptr;
-            switch (c)
-            {
-            case '&': entity = "&amp;"; break;
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '\'': entity = "&apos;"; break;
-            case '"': entity = "&quot;"; break;
-            }
+            const char* entity = EntityOf(c);
             if (entity)
             {
                 size_t n = strlen(entity);
@@ -165,15 +171,7 @@ char* WriteEscaped(char* w, const char* value)
 {
     for (const char* p = value; *p; ++p)
     {
-        const char* entity = nullptr;
-        switch (*p)
-        {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '\'': entity = "&apos;"; break;
-        case '"': entity = "&quot;"; break;
-        }
+        const char* entity = EntityOf(static_cast<unsigned char>(*p));
         if (entity)
         {
             size_t n = strlen(entity);
