@@ -75,6 +75,15 @@ std::string Scenario(const std::string& extra = std::string())
            (extra.empty() ? "" : ", " + extra) + "}";
 }
 
+// The scenario with 100003's list item awaiting authorization.
+std::string ScenarioWithCarolAwaitingAuth()
+{
+    std::string scenario = Scenario();
+    const std::string carolItem = "{\"name\": \"100003\", \"id\": 21}";
+    scenario.replace(scenario.find(carolItem), carolItem.size(), "{\"name\": \"100003\", \"id\": 21, \"auth\": true}");
+    return scenario;
+}
+
 typedef void (*SetLimits)(unsigned int, unsigned int, int);
 
 class UvoAccountTest : public ::testing::Test
@@ -978,10 +987,7 @@ namespace
 
 TEST_F(UvoAccountTest, TheListCacheIsReadBackAtTheNextStart)
 {
-    std::string scenario = Scenario();
-    const std::string carolItem = "{\"name\": \"100003\", \"id\": 21}";
-    scenario.replace(scenario.find(carolItem), carolItem.size(), "{\"name\": \"100003\", \"id\": 21, \"auth\": true}");
-    Begin(scenario, {"100001"});
+    Begin(ScenarioWithCarolAwaitingAuth(), {"100001"});
     Online(0);
     ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
     unsigned int carol = m_program->FindContact(Account(0), L"100003");
@@ -1032,10 +1038,7 @@ std::string SsiFrame(uint16_t subtype, const std::string& body)
 
 TEST_F(UvoAccountTest, AuthorizationRequestsAndRepliesReachTheChat)
 {
-    std::string scenario = Scenario();
-    const std::string carolItem = "{\"name\": \"100003\", \"id\": 21}";
-    scenario.replace(scenario.find(carolItem), carolItem.size(), "{\"name\": \"100003\", \"id\": 21, \"auth\": true}");
-    Begin(scenario, {"100001"});
+    Begin(ScenarioWithCarolAwaitingAuth(), {"100001"});
     Online(0);
     ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
     unsigned int account = Account(0);
