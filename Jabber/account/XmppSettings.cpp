@@ -1,9 +1,7 @@
 // The account's settings: account properties of the protocols manager with per-kind defaults.
 #include "XmppAccount.h"
 #include "ProtocolsManager.h"
-#include "XmppCrypto.h"
-#include <windows.h>
-#include <wincrypt.h>
+#include "ProtectedSecret.h"
 
 namespace
 {
@@ -17,50 +15,7 @@ const wchar_t kCompression[] = L"Compression";
 const wchar_t kManual[] = L"Manual connection settings";
 const wchar_t kManualServer[] = L"Manual connection server";
 const wchar_t kManualPort[] = L"Manual connection port";
-
-// The network manager's protected form: this prefix, then base64 of the protected blob.
-const wchar_t kProtectedPrefix[] = L"dpapi1:";
-const int kProtectedPrefixLength = 7;
-
-CZavString Protect(const CZavString& password)
-{
-    if (password.GetLength() == 0)
-        return CZavString();
-    DATA_BLOB in = {static_cast<DWORD>(password.GetLength() * sizeof(unsigned short)),
-                    const_cast<BYTE*>(reinterpret_cast<const BYTE*>(password.Data()))};
-    DATA_BLOB out = {0, nullptr};
-    if (!CryptProtectData(&in, L"Account password", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-        return CZavString(); // never kept in the clear
-    CZavString stored = CZavString(kProtectedPrefix) +
-                        CZavString::GetBase64EncodedString(out.pbData, static_cast<int>(out.cbData));
-    LocalFree(out.pbData);
-    return stored;
 }
-
-CZavString Unprotect(const CZavString& stored)
-{
-    if (stored.GetLength() < kProtectedPrefixLength ||
-        stored.Substring(0, kProtectedPrefixLength) != CZavString(kProtectedPrefix))
-        return stored; // an old plain value
-    CZavString body = stored.Substring(kProtectedPrefixLength, stored.GetLength() - kProtectedPrefixLength);
-    int n = 0;
-    unsigned char* blob = Base64Decode(static_cast<unsigned short*>(body), &n);
-    if (!blob)
-        return CZavString();
-    DATA_BLOB in = {static_cast<DWORD>(n), blob};
-    DATA_BLOB out = {0, nullptr};
-    CZavString password;
-    if (CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
-    {
-        password = CZavString(reinterpret_cast<const unsigned short*>(out.pbData), static_cast<int>(out.cbData / 2));
-        SecureZeroMemory(out.pbData, out.cbData);
-        LocalFree(out.pbData);
-    }
-    delete[] blob;
-    return password;
-}
-}
-
 
 CZavString CXmppAccount::GetAccountNameSetting()
 {
@@ -76,7 +31,13 @@ CZavString CXmppAccount::GetPassword()
     Services::CProtocolsManager* pm = ProtocolsManager();
     CZavString v;
     if (pm && pm->GetAccountString(m_nAccountId, CZavString(kPassword), v))
-        return Unprotect(v);
+    {
+        CZavString password;
+        if (!Services::IsProtectedSecret(v))
+            return v; // an old plain value
+        Services::UnprotectSecret(v, password);
+        return password;
+    }
     return CZavString();
 }
 
@@ -162,7 +123,7 @@ void CXmppAccount::SetAccountNameSetting(const CZavString& value)
 void CXmppAccount::SetPassword(const CZavString& value)
 {
     Services::CProtocolsManager* pm = ProtocolsManager();
-    CZavString stored = Protect(value);
+    CZavString stored = Services::ProtectSecret(value, L"Account password");
     if (pm)
         pm->SetAccountString(m_nAccountId, CZavString(kPassword), &stored);
 }

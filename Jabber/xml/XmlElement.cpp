@@ -23,12 +23,42 @@ char* CopyName(const char* name)
     return name ? CopyBytes(name, static_cast<int>(strlen(name))) : nullptr;
 }
 
+// Appends to an owned array of pointers, growing it by kGrowth when full.
+template <typename T>
+void AppendGrowing(T**& items, int& count, int& capacity, T* item)
+{
+    if (count == capacity)
+    {
+        T** grown = new T*[static_cast<size_t>(capacity) + kGrowth];
+        if (count)
+            memcpy(grown, items, sizeof(T*) * static_cast<size_t>(count));
+        delete[] items;
+        items = grown;
+        capacity += kGrowth;
+    }
+    items[count++] = item;
+}
+
 // XML 1.0 allows tab, LF, CR, U+0020-U+D7FF, U+E000-U+FFFD and paired surrogates.
 bool AllowedUnit(unsigned short c)
 {
     if (c < 0x20)
         return c == 0x09 || c == 0x0A || c == 0x0D;
     return c != 0xFFFE && c != 0xFFFF;
+}
+
+// The entity of one of the five characters markup escapes; null for any other.
+const char* EntityOf(unsigned int c)
+{
+    switch (c)
+    {
+    case '&': return "&amp;";
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '\'': return "&apos;";
+    case '"': return "&quot;";
+    }
+    return nullptr;
 }
 
 // UTF-16 to UTF-8 with what XML forbids dropped, the five characters escaped when asked.
@@ -61,15 +91,7 @@ char* EncodeUtf8(const unsigned short* text, int length, bool escape)
             continue;
         if (escape)
         {
-            const char* entity = nullptr;
-            switch (c)
-            {
-            case '&': entity = "&amp;"; break;
-            case '<': entity = "&lt;"; break;
-            case '>': entity = "&gt;"; break;
-            case '\'': entity = "&apos;"; break;
-            case '"': entity = "&quot;"; break;
-            }
+            const char* entity = EntityOf(c);
             if (entity)
             {
                 size_t n = strlen(entity);
@@ -149,15 +171,7 @@ char* WriteEscaped(char* w, const char* value)
 {
     for (const char* p = value; *p; ++p)
     {
-        const char* entity = nullptr;
-        switch (*p)
-        {
-        case '&': entity = "&amp;"; break;
-        case '<': entity = "&lt;"; break;
-        case '>': entity = "&gt;"; break;
-        case '\'': entity = "&apos;"; break;
-        case '"': entity = "&quot;"; break;
-        }
+        const char* entity = EntityOf(static_cast<unsigned char>(*p));
         if (entity)
         {
             size_t n = strlen(entity);
@@ -357,30 +371,12 @@ void CXmlElement::SetEscapedText(const char* utf8)
 
 void CXmlElement::AppendParsedAttribute(CXmlAttribute* attribute)
 {
-    if (m_nAttributes == m_nAttributeCapacity)
-    {
-        CXmlAttribute** grown = new CXmlAttribute*[static_cast<size_t>(m_nAttributeCapacity) + kGrowth];
-        if (m_nAttributes)
-            memcpy(grown, m_ppAttributes, sizeof(CXmlAttribute*) * static_cast<size_t>(m_nAttributes));
-        delete[] m_ppAttributes;
-        m_ppAttributes = grown;
-        m_nAttributeCapacity += kGrowth;
-    }
-    m_ppAttributes[m_nAttributes++] = attribute;
+    AppendGrowing(m_ppAttributes, m_nAttributes, m_nAttributeCapacity, attribute);
 }
 
 void CXmlElement::AppendParsedChild(CXmlElement* child)
 {
-    if (m_nChildren == m_nChildCapacity)
-    {
-        CXmlElement** grown = new CXmlElement*[static_cast<size_t>(m_nChildCapacity) + kGrowth];
-        if (m_nChildren)
-            memcpy(grown, m_ppChildren, sizeof(CXmlElement*) * static_cast<size_t>(m_nChildren));
-        delete[] m_ppChildren;
-        m_ppChildren = grown;
-        m_nChildCapacity += kGrowth;
-    }
-    m_ppChildren[m_nChildren++] = child;
+    AppendGrowing(m_ppChildren, m_nChildren, m_nChildCapacity, child);
 }
 
 void CXmlElement::SetParsedText(unsigned short* text)
@@ -391,11 +387,9 @@ void CXmlElement::SetParsedText(unsigned short* text)
 
 void CXmlElement::AddAttributeUtf8(const char* name, const char* value)
 {
-    CXmlAttribute* a = new CXmlAttribute(name, static_cast<int>(strlen(name)));
     unsigned short* wide = FromCodePage(value ? value : "", -1, CP_UTF8);
-    a->m_pValue8 = EncodeUtf8(wide, -1, false);
+    AddAttribute(name, wide);
     delete[] wide;
-    AppendParsedAttribute(a);
 }
 
 void CXmlElement::AddAttribute(const char* name, const unsigned short* value)
@@ -408,11 +402,9 @@ void CXmlElement::AddAttribute(const char* name, const unsigned short* value)
 
 void CXmlElement::AddAttribute(const char* name, const char* value1251)
 {
-    CXmlAttribute* a = new CXmlAttribute(name, static_cast<int>(strlen(name)));
     unsigned short* wide = FromCodePage(value1251 ? value1251 : "", -1, 1251);
-    a->m_pValue8 = EncodeUtf8(wide, -1, false);
+    AddAttribute(name, wide);
     delete[] wide;
-    AppendParsedAttribute(a);
 }
 
 void CXmlElement::AddAttribute(const char* name, int value)

@@ -7,7 +7,7 @@ function(zav_use_account_base target)
   target_sources(${target} PRIVATE ${ZAV_ACCOUNT_BASE_DIR}/AccountBase.cpp)
   if("MODULE" IN_LIST ARGN)
     target_sources(${target} PRIVATE ${ZAV_ACCOUNT_BASE_DIR}/PluginModule.cpp
-                   ${ZAV_ACCOUNT_BASE_DIR}/ConnectionSettings.cpp)
+                   ${CMAKE_SOURCE_DIR}/Zav/core/ConnectionSettings.cpp)
   endif()
   target_include_directories(${target} PRIVATE ${ZAV_ACCOUNT_BASE_DIR} ${CMAKE_SOURCE_DIR}/Zav/core)
   target_link_libraries(${target} PRIVATE ZavCommon)

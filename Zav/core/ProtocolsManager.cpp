@@ -963,6 +963,21 @@ unsigned int CProtocolsManager::ForwardPages(unsigned int accountId, const wchar
     return result;
 }
 
+unsigned int CProtocolsManager::ForwardPagesResult(unsigned int accountId, const wchar_t* request, CEventArg* otherArg,
+                                                   void* pages, bool pagesIsArg2)
+{
+    try
+    {
+        bool found;
+        unsigned int result = ForwardPages(accountId, request, otherArg, pages, pagesIsArg2, &found);
+        return found ? result : BUS_NOT_REGISTERED;
+    }
+    catch (...)
+    {
+        return BUS_EXCEPTION;
+    }
+}
+
 bool CProtocolsManager::GetImages(unsigned int accountId, void* images)
 {
     try
@@ -1116,31 +1131,12 @@ unsigned int CProtocolsManager::TypingNotification(unsigned int accountId, unsig
 
 unsigned int CProtocolsManager::GetAccountDetailsDlgInfo(unsigned int accountId, void* pages)
 {
-    try
-    {
-        bool found;
-        unsigned int result = ForwardPages(accountId, BusName::GetAccountDetailsDlgInfo, nullptr, pages, false, &found);
-        return found ? result : BUS_NOT_REGISTERED;
-    }
-    catch (...)
-    {
-        return BUS_EXCEPTION;
-    }
+    return ForwardPagesResult(accountId, BusName::GetAccountDetailsDlgInfo, nullptr, pages, false);
 }
 
 unsigned int CProtocolsManager::GetContactDetailsDlgInfo(unsigned int accountId, unsigned int contactId, void* pages)
 {
-    try
-    {
-        bool found;
-        unsigned int result =
-            ForwardPages(accountId, BusName::GetContactDetailsDlgInfo, IntArg(contactId), pages, true, &found);
-        return found ? result : BUS_NOT_REGISTERED;
-    }
-    catch (...)
-    {
-        return BUS_EXCEPTION;
-    }
+    return ForwardPagesResult(accountId, BusName::GetContactDetailsDlgInfo, IntArg(contactId), pages, true);
 }
 
 unsigned int CProtocolsManager::Search(unsigned int accountId, unsigned int mode)
@@ -1150,16 +1146,7 @@ unsigned int CProtocolsManager::Search(unsigned int accountId, unsigned int mode
 
 unsigned int CProtocolsManager::GetFindUserDlgInfo(unsigned int accountId, void* pages)
 {
-    try
-    {
-        bool found;
-        unsigned int result = ForwardPages(accountId, BusName::GetFindUserDlgInfo, nullptr, pages, true, &found);
-        return found ? result : BUS_NOT_REGISTERED;
-    }
-    catch (...)
-    {
-        return BUS_EXCEPTION;
-    }
+    return ForwardPagesResult(accountId, BusName::GetFindUserDlgInfo, nullptr, pages, true);
 }
 
 bool CProtocolsManager::InitFindMenu(unsigned int accountId, unsigned int first, unsigned int second)
@@ -1169,16 +1156,7 @@ bool CProtocolsManager::InitFindMenu(unsigned int accountId, unsigned int first,
 
 unsigned int CProtocolsManager::GetOptionsDlgInfo(unsigned int accountId, void* pages)
 {
-    try
-    {
-        bool found;
-        unsigned int result = ForwardPages(accountId, BusName::GetOptionsDlgInfo, nullptr, pages, false, &found);
-        return found ? result : BUS_NOT_REGISTERED;
-    }
-    catch (...)
-    {
-        return BUS_EXCEPTION;
-    }
+    return ForwardPagesResult(accountId, BusName::GetOptionsDlgInfo, nullptr, pages, false);
 }
 
 void CProtocolsManager::CollectAccountIds(CZavArray<unsigned int>& ids)

@@ -195,6 +195,9 @@ private:
     // The same for a page array: the pages of an answer are appended to pages.
     unsigned int ForwardPages(unsigned int accountId, const wchar_t* request, CEventArg* otherArg, void* pages,
                               bool pagesIsArg2, bool* found);
+    // ForwardPages as the slots answer: BUS_NOT_REGISTERED for an unknown account.
+    unsigned int ForwardPagesResult(unsigned int accountId, const wchar_t* request, CEventArg* otherArg, void* pages,
+                                    bool pagesIsArg2);
     unsigned int Fire(int event, CEventArg* arg1, CEventArg* arg2, bool synchronous);
     void FireInitStatusInfo(bool synchronous);
     // Under the accounts lock: takes the filled title and list over once nobody else holds them.

@@ -13,18 +13,6 @@ namespace
 
 const int kMessages = 10000;
 
-std::string Field(const std::string& entry, const char* key)
-{
-    std::string pattern = std::string("\"") + key + "\": ";
-    size_t at = entry.find(pattern);
-    if (at == std::string::npos)
-        return std::string();
-    at += pattern.size();
-    if (entry[at] == '"')
-        return entry.substr(at + 1, entry.find('"', at + 1) - at - 1);
-    return entry.substr(at, entry.find_first_of(",}", at) - at);
-}
-
 struct Entry
 {
     std::string dir, snac, hex, ev;
@@ -34,17 +22,10 @@ struct Entry
 
 std::vector<Entry> Log(COscarControl& control, int id)
 {
-    std::string reply = control.Call("{\"cmd\": \"log\", \"id\": " + std::to_string(id) + "}");
     std::vector<Entry> out;
-    size_t begin = reply.find("\"entries\": [");
-    for (size_t at = begin == std::string::npos ? begin : reply.find('{', begin); at != std::string::npos;)
-    {
-        size_t next = reply.find("}, {", at + 1);
-        std::string e = reply.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
-        at = next == std::string::npos ? next : next + 3;
-        out.push_back(Entry{Field(e, "dir"), Field(e, "snac"), Field(e, "hex"), Field(e, "ev"),
-                            atof(Field(e, "t").c_str()), strtol(Field(e, "conn").c_str(), nullptr, 10)});
-    }
+    for (const std::string& e : LogEntries(control, id))
+        out.push_back(Entry{LogField(e, "dir"), LogField(e, "snac"), LogField(e, "hex"), LogField(e, "ev"),
+                            atof(LogField(e, "t").c_str()), strtol(LogField(e, "conn").c_str(), nullptr, 10)});
     return out;
 }
 

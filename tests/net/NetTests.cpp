@@ -242,6 +242,25 @@ protected:
         return c;
     }
 
+    // Connects towards a peer that never answers and waits until the worker sits in connect.
+    // An assertion result, not a helper with its own ASSERTs: ASSERT_NO_FATAL_FAILURE makes
+    // the test framework start a thread of its own, which the thread counts would take in.
+    ::testing::AssertionResult ConnectUntilBlocked(CNetConnection* c, CConnectionSettings& s)
+    {
+        unsigned int result = m_pManager->Connect(c, s);
+        if (result != 0u)
+            return ::testing::AssertionFailure() << "Connect returned " << result;
+        if (!m_recorder.WaitFor([&] {
+                return !m_recorder.Texts(L"State changed").empty() &&
+                       m_recorder.Texts(L"State changed").back() == L"Connect to 127.0.0.1";
+            }))
+            return ::testing::AssertionFailure() << "no \"Connect to 127.0.0.1\" state";
+        Sleep(300);
+        if (m_recorder.Has(L"Connect"))
+            return ::testing::AssertionFailure() << "the peer answered: no blocked connect to test";
+        return ::testing::AssertionSuccess();
+    }
+
     // Connects and waits for "Connect"; its value.
     unsigned int ConnectAndWait(CNetConnection*& c, CConnectionSettings s, DWORD ms = 8000)
     {
@@ -948,13 +967,7 @@ TEST_F(NetTest, CloseDuringABlockedConnectEndsTheWorkerAndNothingArrives)
     CNetConnection* c = Create();
     CConnectionSettings s = Direct(L"127.0.0.1", hole);
     std::set<DWORD> before = ThreadIds();
-    ASSERT_EQ(0u, m_pManager->Connect(c, s));
-    ASSERT_TRUE(m_recorder.WaitFor([&] {
-        return !m_recorder.Texts(L"State changed").empty() &&
-               m_recorder.Texts(L"State changed").back() == L"Connect to 127.0.0.1";
-    }));
-    Sleep(300);
-    ASSERT_FALSE(m_recorder.Has(L"Connect")) << "the peer answered: no blocked connect to test";
+    ASSERT_TRUE(ConnectUntilBlocked(c, s));
     NewThreads worker(before);
     ASSERT_FALSE(worker.handles.empty());
     size_t atClose = m_recorder.Count();
@@ -1002,13 +1015,7 @@ TEST_F(NetTest, ShutDownWaitsForAWorkerBlockedInConnect)
     CNetConnection* c = Create();
     CConnectionSettings s = Direct(L"127.0.0.1", hole);
     std::set<DWORD> before = ThreadIds();
-    ASSERT_EQ(0u, m_pManager->Connect(c, s));
-    ASSERT_TRUE(m_recorder.WaitFor([&] {
-        return !m_recorder.Texts(L"State changed").empty() &&
-               m_recorder.Texts(L"State changed").back() == L"Connect to 127.0.0.1";
-    }));
-    Sleep(300);
-    ASSERT_FALSE(m_recorder.Has(L"Connect")) << "the peer answered: no blocked connect to test";
+    ASSERT_TRUE(ConnectUntilBlocked(c, s));
     NewThreads worker(before);
     ASSERT_FALSE(worker.handles.empty());
     size_t atShutDown = m_recorder.Count();

@@ -2,27 +2,19 @@
 // control socket whose port tests/services.sh puts in ZAV_UVO_CONTROL, one JSON object a
 // line. Each test spawns its own server instance, so tests can run side by side.
 #pragma once
-#include <winsock2.h>
 #include <stdlib.h>
 #include <string>
+#include "OscarControl.h"
 
 class COscarTestServer
 {
 public:
-    COscarTestServer() : m_socket(INVALID_SOCKET), m_id(-1), m_loginPort(0), m_bosPort(0), m_started(false)
-    {
-        WSADATA wsa;
-        m_started = WSAStartup(MAKEWORD(2, 2), &wsa) == 0;
-    }
+    COscarTestServer() : m_id(-1), m_loginPort(0), m_bosPort(0) {}
 
     ~COscarTestServer()
     {
         if (m_id > 0)
             Call("{\"cmd\": \"kill\", \"id\": " + std::to_string(m_id) + "}");
-        if (m_socket != INVALID_SOCKET)
-            closesocket(m_socket);
-        if (m_started)
-            WSACleanup();
     }
 
     // The control port from the environment; 0 when the test runs outside scripts/test.sh.
@@ -36,7 +28,7 @@ public:
     // socket is not there or the server refuses the scenario.
     bool Spawn(const std::string& scenario)
     {
-        if (!Open())
+        if (!m_control.Ok())
             return false;
         std::string reply = Call("{\"cmd\": \"spawn\", \"scenario\": " + scenario + "}");
         if (!IsOk(reply))
@@ -55,23 +47,7 @@ public:
         return Call("{\"id\": " + std::to_string(m_id) + ", " + fields + "}");
     }
 
-    std::string Call(const std::string& line)
-    {
-        if (m_socket == INVALID_SOCKET)
-            return std::string();
-        std::string out = line + "\n";
-        if (send(m_socket, out.data(), static_cast<int>(out.size()), 0) != static_cast<int>(out.size()))
-            return std::string();
-        std::string reply;
-        char c;
-        while (recv(m_socket, &c, 1, 0) == 1)
-        {
-            if (c == '\n')
-                return reply;
-            reply += c;
-        }
-        return std::string();
-    }
+    std::string Call(const std::string& line) { return m_control.Call(line); }
 
     static bool IsOk(const std::string& reply) { return reply.find("\"ok\": true") != std::string::npos; }
 
@@ -116,31 +92,9 @@ public:
     const std::string& LogPath() const { return m_logPath; }
 
 private:
-    bool Open()
-    {
-        unsigned int port = ControlPort();
-        if (!port || !m_started)
-            return false;
-        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-        if (m_socket == INVALID_SOCKET)
-            return false;
-        sockaddr_in a = {};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(static_cast<u_short>(port));
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (connect(m_socket, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0)
-        {
-            closesocket(m_socket);
-            m_socket = INVALID_SOCKET;
-            return false;
-        }
-        return true;
-    }
-
-    SOCKET m_socket;
+    COscarControl m_control;
     int m_id;
     unsigned int m_loginPort;
     unsigned int m_bosPort;
     std::string m_logPath;
-    bool m_started; // WSAStartup succeeded, so the destructor owes a WSACleanup
 };

@@ -16,44 +16,23 @@ struct FrameSeen
     long conn = -1;
 };
 
-std::string Field(const std::string& entry, const char* key)
-{
-    std::string pattern = std::string("\"") + key + "\": ";
-    size_t at = entry.find(pattern);
-    if (at == std::string::npos)
-        return std::string();
-    at += pattern.size();
-    if (entry[at] == '"')
-        return entry.substr(at + 1, entry.find('"', at + 1) - at - 1);
-    size_t end = entry.find_first_of(",}", at);
-    return entry.substr(at, end - at);
-}
-
 std::vector<FrameSeen> Frames(COscarControl& control, int id)
 {
-    std::string reply = control.Call("{\"cmd\": \"log\", \"id\": " + std::to_string(id) + "}");
     std::vector<FrameSeen> out;
-    // The entries are flat objects, one after the other.
-    size_t begin = reply.find("\"entries\": [");
-    for (size_t at = begin == std::string::npos ? begin : reply.find('{', begin); at != std::string::npos;)
+    for (const std::string& entry : LogEntries(control, id))
     {
-        size_t next = reply.find("}, {", at + 1);
-        if (next != std::string::npos)
-            next += 3;
-        std::string entry = reply.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        at = next;
-        if (Field(entry, "ev") != "frame")
+        if (LogField(entry, "ev") != "frame")
             continue;
         FrameSeen f;
-        f.dir = Field(entry, "dir");
-        f.leg = Field(entry, "leg");
-        f.user = Field(entry, "user");
-        f.what = Field(entry, "snac");
+        f.dir = LogField(entry, "dir");
+        f.leg = LogField(entry, "leg");
+        f.user = LogField(entry, "user");
+        f.what = LogField(entry, "snac");
         if (f.what.empty())
-            f.what = "ch" + Field(entry, "ch");
-        f.hex = Field(entry, "hex");
-        f.seq = strtol(Field(entry, "seq").c_str(), nullptr, 10);
-        f.conn = strtol(Field(entry, "conn").c_str(), nullptr, 10);
+            f.what = "ch" + LogField(entry, "ch");
+        f.hex = LogField(entry, "hex");
+        f.seq = strtol(LogField(entry, "seq").c_str(), nullptr, 10);
+        f.conn = strtol(LogField(entry, "conn").c_str(), nullptr, 10);
         out.push_back(f);
     }
     return out;
@@ -94,6 +73,15 @@ std::string Scenario(const std::string& extra = std::string())
            "\", \"groups\": [{\"name\": \"Mates\", \"id\": 1, \"buddies\": [{\"name\": \"100001\", \"id\": 5}]}]}}, "
            "\"users\": {\"200001\": {\"status\": 0, \"dc_version\": 8}}, \"roster_parts\": 2" +
            (extra.empty() ? "" : ", " + extra) + "}";
+}
+
+// The scenario with 100003's list item awaiting authorization.
+std::string ScenarioWithCarolAwaitingAuth()
+{
+    std::string scenario = Scenario();
+    const std::string carolItem = "{\"name\": \"100003\", \"id\": 21}";
+    scenario.replace(scenario.find(carolItem), carolItem.size(), "{\"name\": \"100003\", \"id\": 21, \"auth\": true}");
+    return scenario;
 }
 
 typedef void (*SetLimits)(unsigned int, unsigned int, int);
@@ -350,18 +338,13 @@ struct MessageEvent
 // The server's record of the messages it relayed.
 std::vector<MessageEvent> RelayedMessages(COscarControl& control, int id)
 {
-    std::string reply = control.Call("{\"cmd\": \"log\", \"id\": " + std::to_string(id) + "}");
     std::vector<MessageEvent> out;
-    size_t begin = reply.find("\"entries\": [");
-    for (size_t at = begin == std::string::npos ? begin : reply.find('{', begin); at != std::string::npos;)
+    for (const std::string& entry : LogEntries(control, id))
     {
-        size_t next = reply.find("}, {", at + 1);
-        std::string entry = reply.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at);
-        at = next == std::string::npos ? next : next + 3;
-        if (Field(entry, "ev") != "message")
+        if (LogField(entry, "ev") != "message")
             continue;
-        out.push_back(MessageEvent{strtol(Field(entry, "channel").c_str(), nullptr, 10), Field(entry, "to"),
-                                   Field(entry, "text")});
+        out.push_back(MessageEvent{strtol(LogField(entry, "channel").c_str(), nullptr, 10), LogField(entry, "to"),
+                                   LogField(entry, "text")});
     }
     return out;
 }
@@ -1004,10 +987,7 @@ namespace
 
 TEST_F(UvoAccountTest, TheListCacheIsReadBackAtTheNextStart)
 {
-    std::string scenario = Scenario();
-    const std::string carolItem = "{\"name\": \"100003\", \"id\": 21}";
-    scenario.replace(scenario.find(carolItem), carolItem.size(), "{\"name\": \"100003\", \"id\": 21, \"auth\": true}");
-    Begin(scenario, {"100001"});
+    Begin(ScenarioWithCarolAwaitingAuth(), {"100001"});
     Online(0);
     ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
     unsigned int carol = m_program->FindContact(Account(0), L"100003");
@@ -1058,10 +1038,7 @@ std::string SsiFrame(uint16_t subtype, const std::string& body)
 
 TEST_F(UvoAccountTest, AuthorizationRequestsAndRepliesReachTheChat)
 {
-    std::string scenario = Scenario();
-    const std::string carolItem = "{\"name\": \"100003\", \"id\": 21}";
-    scenario.replace(scenario.find(carolItem), carolItem.size(), "{\"name\": \"100003\", \"id\": 21, \"auth\": true}");
-    Begin(scenario, {"100001"});
+    Begin(ScenarioWithCarolAwaitingAuth(), {"100001"});
     Online(0);
     ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact added", 0, 3));
     unsigned int account = Account(0);

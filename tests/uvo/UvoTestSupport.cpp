@@ -32,77 +32,30 @@ std::string Narrow(const CZavString& s)
     return out;
 }
 
-// ---- the control socket ----
-
-COscarControl::COscarControl() : m_socket(INVALID_SOCKET)
+std::vector<std::string> LogEntries(COscarControl& control, int id)
 {
-    WSADATA data;
-    WSAStartup(0x0202, &data);
-    const char* port = getenv("ZAV_UVO_CONTROL");
-    if (!port)
-        return;
-    m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    sockaddr_in to = {};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(static_cast<u_short>(atoi(port)));
-    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (connect(m_socket, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+    std::string reply = control.Call("{\"cmd\": \"log\", \"id\": " + std::to_string(id) + "}");
+    std::vector<std::string> out;
+    size_t begin = reply.find("\"entries\": [");
+    for (size_t at = begin == std::string::npos ? begin : reply.find('{', begin); at != std::string::npos;)
     {
-        closesocket(m_socket);
-        m_socket = INVALID_SOCKET;
+        size_t next = reply.find("}, {", at + 1);
+        out.push_back(reply.substr(at, next == std::string::npos ? std::string::npos : next + 1 - at));
+        at = next == std::string::npos ? next : next + 3;
     }
-    DWORD timeout = 15000;
-    if (m_socket != INVALID_SOCKET)
-        setsockopt(m_socket, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&timeout), sizeof timeout);
+    return out;
 }
 
-COscarControl::~COscarControl()
+std::string LogField(const std::string& entry, const char* key)
 {
-    if (m_socket != INVALID_SOCKET)
-        closesocket(m_socket);
-}
-
-std::string COscarControl::Call(const std::string& json)
-{
-    if (m_socket == INVALID_SOCKET)
-        return std::string();
-    std::string line = json + "\n";
-    send(m_socket, line.data(), static_cast<int>(line.size()), 0);
-    for (;;)
-    {
-        size_t end = m_pending.find('\n');
-        if (end != std::string::npos)
-        {
-            std::string reply = m_pending.substr(0, end);
-            m_pending.erase(0, end + 1);
-            return reply;
-        }
-        char buffer[8192];
-        int got = recv(m_socket, buffer, sizeof buffer, 0);
-        if (got <= 0)
-            return std::string();
-        m_pending.append(buffer, got);
-    }
-}
-
-int COscarControl::Spawn(const std::string& scenario, int* id)
-{
-    std::string reply = Call("{\"cmd\": \"spawn\", \"scenario\": " + scenario + "}");
-    if (id)
-        *id = static_cast<int>(JsonNumber(reply, "id", 0));
-    return static_cast<int>(JsonNumber(reply, "login", 0));
-}
-
-long JsonNumber(const std::string& json, const char* key, long fallback)
-{
-    std::string pattern = std::string("\"") + key + "\":";
-    size_t at = json.find(pattern);
+    std::string pattern = std::string("\"") + key + "\": ";
+    size_t at = entry.find(pattern);
     if (at == std::string::npos)
-        return fallback;
+        return std::string();
     at += pattern.size();
-    while (at < json.size() && json[at] == ' ')
-        ++at;
-    return strtol(json.c_str() + at, nullptr, 10);
+    if (entry[at] == '"')
+        return entry.substr(at + 1, entry.find('"', at + 1) - at - 1);
+    return entry.substr(at, entry.find_first_of(",}", at) - at);
 }
 
 std::vector<std::string> JsonStrings(const std::string& json, const char* key)

@@ -12,28 +12,16 @@
 #include "SettingsStore.h"
 #include "NetManager.h"
 #include "TempFolder.h"
+#include "OscarControl.h"
 
-// One line of JSON out, one line back, on 127.0.0.1.
-class COscarControl
-{
-public:
-    COscarControl();
-    ~COscarControl();
-    bool Ok() const { return m_socket != INVALID_SOCKET; }
-    std::string Call(const std::string& json);
-    // A new server instance; its login port, or 0.
-    int Spawn(const std::string& scenario, int* id);
-
-private:
-    SOCKET m_socket;
-    std::string m_pending;
-};
-
-// Small readers of the server's JSON answers.
-long JsonNumber(const std::string& json, const char* key, long fallback = -1);
+// More readers of the server's JSON answers.
 std::string JsonString(const std::string& json, const char* key);
 // Every value of a key, in order ("snac": "01,1E" ...).
 std::vector<std::string> JsonStrings(const std::string& json, const char* key);
+// The entries of an instance's log, each a flat JSON object, in order.
+std::vector<std::string> LogEntries(COscarControl& control, int id);
+// A field of one flat log entry: a string's text or a number's digits; "" when absent.
+std::string LogField(const std::string& entry, const char* key);
 
 struct ProbeEvent
 {

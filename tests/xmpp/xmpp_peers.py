@@ -141,6 +141,24 @@ def finish_login(p, domain, bind_id):
     return p.expect(r"<iq type='get' id='(zav_\d+)'><query xmlns='jabber:iq:roster'/></iq>").group(1).decode()
 
 
+def succeed_and_bind(p, domain):
+    """The DIGEST-MD5 round with the proof in the success, then the new stream up to the
+    client's bind request; its id."""
+    proof = digest_round(p, "user", domain, proof_in_success=True)
+    p.send("<success xmlns='%s'>%s</success>" % (SASL, proof))
+    p.expect(r"<stream:stream [^>]*>")
+    p.send(p.header(domain) + FEATURES_BIND)
+    return p.expect(r"<iq type='set' id='(zav_\d+)'><bind").group(1).decode()
+
+
+def online_with_empty_roster(p, domain, bind_id):
+    """Finishes the login, answers the roster request with an empty roster and waits for
+    the client's first presence."""
+    roster = finish_login(p, domain, bind_id)
+    p.send("<iq type='result' id='%s'><query xmlns='jabber:iq:roster'/></iq>" % roster)
+    p.expect(r"<presence")
+
+
 def scenario_downgrade(p, domain):
     # Only PLAIN on a plain connection: the password must not be sent.
     p.send("<stream:features><mechanisms xmlns='%s'><mechanism>PLAIN</mechanism></mechanisms>"
@@ -161,9 +179,7 @@ def scenario_forgedbind(p, domain):
     # A reply to our number from someone else must not count.
     p.send("<iq type='error' id='%s' from='evil@elsewhere'><bind xmlns='urn:ietf:params:xml:ns:xmpp-bind'/>"
            "<error type='cancel'><conflict xmlns='urn:ietf:params:xml:ns:xmpp-stanzas'/></error></iq>" % bind_id)
-    roster = finish_login(p, domain, bind_id)
-    p.send("<iq type='result' id='%s'><query xmlns='jabber:iq:roster'/></iq>" % roster)
-    p.expect(r"<presence")
+    online_with_empty_roster(p, domain, bind_id)
     p.expect(r"never")
 
 
@@ -181,14 +197,8 @@ def scenario_compressfail(p, domain):
     p.expect(r"<compress xmlns='http://jabber.org/protocol/compress'><method>zlib</method></compress>")
     p.send("<failure xmlns='http://jabber.org/protocol/compress'><setup-failed/></failure>")
     p.expect(r"<auth xmlns='%s' mechanism='DIGEST-MD5'>" % SASL)
-    proof = digest_round(p, "user", domain, proof_in_success=True)
-    p.send("<success xmlns='%s'>%s</success>" % (SASL, proof))
-    p.expect(r"<stream:stream [^>]*>")
-    p.send(p.header(domain) + FEATURES_BIND)
-    bind_id = p.expect(r"<iq type='set' id='(zav_\d+)'><bind").group(1).decode()
-    roster = finish_login(p, domain, bind_id)
-    p.send("<iq type='result' id='%s'><query xmlns='jabber:iq:roster'/></iq>" % roster)
-    p.expect(r"<presence")
+    bind_id = succeed_and_bind(p, domain)
+    online_with_empty_roster(p, domain, bind_id)
     p.expect(r"never")
 
 
@@ -201,12 +211,7 @@ def compressed_login(p, domain):
     p.send(p.header(domain) + "<stream:features><mechanisms xmlns='%s'><mechanism>DIGEST-MD5</mechanism>"
            "</mechanisms></stream:features>" % SASL)
     p.expect(r"<auth xmlns='%s' mechanism='DIGEST-MD5'>" % SASL)
-    proof = digest_round(p, "user", domain, proof_in_success=True)
-    p.send("<success xmlns='%s'>%s</success>" % (SASL, proof))
-    p.expect(r"<stream:stream [^>]*>")
-    p.send(p.header(domain) + FEATURES_BIND)
-    bind_id = p.expect(r"<iq type='set' id='(zav_\d+)'><bind").group(1).decode()
-    return finish_login(p, domain, bind_id)
+    return finish_login(p, domain, succeed_and_bind(p, domain))
 
 
 def scenario_compressnow(p, domain):
@@ -221,14 +226,8 @@ def scenario_compressnow(p, domain):
                p.deflater.flush(zlib.Z_SYNC_FLUSH))
     p.expect(r"<stream:stream [^>]*>")
     p.expect(r"<auth xmlns='%s' mechanism='DIGEST-MD5'>" % SASL)
-    proof = digest_round(p, "user", domain, proof_in_success=True)
-    p.send("<success xmlns='%s'>%s</success>" % (SASL, proof))
-    p.expect(r"<stream:stream [^>]*>")
-    p.send(p.header(domain) + FEATURES_BIND)
-    bind_id = p.expect(r"<iq type='set' id='(zav_\d+)'><bind").group(1).decode()
-    roster = finish_login(p, domain, bind_id)
-    p.send("<iq type='result' id='%s'><query xmlns='jabber:iq:roster'/></iq>" % roster)
-    p.expect(r"<presence")
+    bind_id = succeed_and_bind(p, domain)
+    online_with_empty_roster(p, domain, bind_id)
     p.expect(r"never")
 
 
@@ -250,28 +249,19 @@ def scenario_burst(p, domain):
 
 
 def scenario_conflict(p, domain):
-    bind_id = login_to_bind(p, domain)
-    roster = finish_login(p, domain, bind_id)
-    p.send("<iq type='result' id='%s'><query xmlns='jabber:iq:roster'/></iq>" % roster)
-    p.expect(r"<presence")
+    online_with_empty_roster(p, domain, login_to_bind(p, domain))
     p.send("<stream:error><conflict xmlns='urn:ietf:params:xml:ns:xmpp-streams'/></stream:error>")
     p.expect(r"</stream:stream>")
 
 
 def scenario_nul(p, domain):
-    bind_id = login_to_bind(p, domain)
-    roster = finish_login(p, domain, bind_id)
-    p.send("<iq type='result' id='%s'><query xmlns='jabber:iq:roster'/></iq>" % roster)
-    p.expect(r"<presence")
+    online_with_empty_roster(p, domain, login_to_bind(p, domain))
     p.send(b"<message from='a@b'><body>one\x00two</body></message>")
     p.expect(r"never")
 
 
 def scenario_hugetoken(p, domain):
-    bind_id = login_to_bind(p, domain)
-    roster = finish_login(p, domain, bind_id)
-    p.send("<iq type='result' id='%s'><query xmlns='jabber:iq:roster'/></iq>" % roster)
-    p.expect(r"<presence")
+    online_with_empty_roster(p, domain, login_to_bind(p, domain))
     # One text run past the 4 MiB token bound, never finished.
     p.send("<message from='a@b'><body>")
     chunk = "x" * 65536
@@ -281,10 +271,7 @@ def scenario_hugetoken(p, domain):
 
 
 def scenario_drop(p, domain):
-    bind_id = login_to_bind(p, domain)
-    roster = finish_login(p, domain, bind_id)
-    p.send("<iq type='result' id='%s'><query xmlns='jabber:iq:roster'/></iq>" % roster)
-    p.expect(r"<presence")
+    online_with_empty_roster(p, domain, login_to_bind(p, domain))
     # The connection drops without a word.
 
 

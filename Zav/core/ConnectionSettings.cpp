@@ -1,5 +1,6 @@
-// The connection settings record crosses from the network manager by value; the plug-in
-// needs its own copy of the record's few members (the core's are not exported).
+// The connection settings record's members. The record crosses from the network manager to
+// the plug-ins by value and the core exports nothing, so the core and every plug-in compile
+// this one source.
 #include "NetConnection.h"
 
 CConnectionSettings::CConnectionSettings()
