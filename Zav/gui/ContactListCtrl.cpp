@@ -958,13 +958,24 @@ void CContactListCtrl::OnContactChanged(unsigned int contactId)
         for (CCLItem* a = m_pGroupRoot->m_pFirstChild; a; a = a->m_pNext)
             for (CCLItem* g = a->m_pFirstChild; g; g = g->m_pNext)
             {
-                CCLContactItem* c = FindContactInGroupLocked(static_cast<CCLGroupItem*>(g), contactId);
+                CCLGroupItem* group = static_cast<CCLGroupItem*>(g);
+                CCLContactItem* c = FindContactInGroupLocked(group, contactId);
                 if (c)
+                {
+                    // A new name moves the contact to its place among its siblings.
                     c->m_sName = name;
+                    group->RemoveChild(c);
+                    group->InsertSorted(c);
+                }
             }
-        CCLContactItem* c = FindContactInCategoriesLocked(contactId, nullptr);
+        CCLCategoryItem* category = nullptr;
+        CCLContactItem* c = FindContactInCategoriesLocked(contactId, &category);
         if (c)
+        {
             c->m_sName = name;
+            category->RemoveChild(c);
+            category->InsertSorted(c);
+        }
     }
     if (m_bPaintingEnabled)
         Invalidate();

@@ -103,6 +103,28 @@ TEST_F(CLCtrlTest, StatusChangesMoveContactsBetweenCategoriesAndResort)
     (void)bob;
 }
 
+TEST_F(CLCtrlTest, ARenamedContactMovesToItsPlaceInBothTrees)
+{
+    unsigned int a = W().Account(L"acct");
+    unsigned int g = W().Group(a, L"Work");
+    unsigned int ann = W().Contact(a, g, L"Ann", 0);
+    unsigned int bob = W().Contact(a, g, L"Bob", 0);
+    unsigned int cat = W().Contact(a, g, L"Cat", 0);
+    W().cl->SetItemString(ann, Z(L"CL Alias"), Z(L"Zoe"));
+    W().cl->NotifyContactChanged(ann);
+    W().Settle();
+    Found f = Find(W(), ann);
+    ASSERT_NE(nullptr, f.group);
+    EXPECT_EQ(f.inGroup, f.group->LastChild()) << "Zoe after Bob and Cat in the group";
+    Found b = Find(W(), bob);
+    EXPECT_EQ(b.inGroup, f.group->m_pFirstChild);
+    CZavLock lock(W().ctrl->Lock());
+    for (CCLItem* category = W().ctrl->SimpleRoot()->m_pFirstChild; category; category = category->m_pNext)
+        for (CCLItem* c = category->m_pFirstChild; c && c->m_pNext; c = c->m_pNext)
+            EXPECT_LE(c->Compare(c->m_pNext), 0) << "sorted in its category";
+    (void)cat;
+}
+
 TEST_F(CLCtrlTest, OnlySignOffsGetTheSignOffNotice)
 {
     static std::vector<unsigned int> s_signOffs;
