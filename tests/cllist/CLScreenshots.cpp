@@ -2,27 +2,18 @@
 // columns, with three accounts, groups, unread marks and a contact's menu. Argument: the
 // folder for the handshake files; "<scene>.ready" once painted, the scene ends at "<scene>.done".
 #include <windows.h>
-#include <shellapi.h>
 #include <string>
-#include <functional>
 #include <thread>
 #include "CLTestSupport.h"
 #include "ContactListData.h"
 #include "GlobalSettings.h"
-#include "HIDPI.h"
 #include "ProgramTexts.h"
+#include "SceneShot.h"
 #include "SkinBackground.h"
 #include "SkinIcons.h"
 
 namespace
 {
-std::wstring s_folder;
-
-bool Exists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 void PumpFor(DWORD ms)
 {
     DWORD start = GetTickCount();
@@ -38,17 +29,9 @@ void PumpFor(DWORD ms)
     }
 }
 
-void Announce(const wchar_t* scene)
-{
-    std::wstring ready = s_folder + scene + L".ready";
-    CloseHandle(CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-}
-
 void WaitDone(const wchar_t* scene)
 {
-    std::wstring done = s_folder + scene + L".done";
-    for (int i = 0; i < 600 && !Exists(done); ++i)
-        PumpFor(100);
+    SceneShot::WaitDone(scene, PumpFor);
 }
 
 LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -59,16 +42,8 @@ LRESULT CALLBACK HostProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/)
 {
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv || argc < 2)
+    if (!SceneShot::Start())
         return 2;
-    s_folder = std::wstring(argv[1]) + L"\\";
-    LocalFree(argv);
-    HDC screen = GetDC(nullptr);
-    g_HIDPI_LogPixelsX = GetDeviceCaps(screen, LOGPIXELSX);
-    g_HIDPI_LogPixelsY = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
     CGlobalSettings settings;
     settings.m_bWideMenus = 1;
     settings.m_nCLMode = 1;
@@ -159,7 +134,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
         if (s.mode == 1 && w.ctrl->FindContactInGroups(ids[1], a, g, c))
             w.ctrl->SetSelection(c);
         PumpFor(600);
-        Announce(s.name);
+        SceneShot::Announce(s.name);
         WaitDone(s.name);
     }
 
@@ -174,10 +149,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE /*previous*/, LPSTR /*commandLi
         for (int i = 0; i < 300 && !menu; ++i, Sleep(20))
             menu = FindWindowW(L"ZAVMENUWNDCLASS", nullptr);
         Sleep(700);
-        Announce(L"cl-menu");
-        std::wstring done = s_folder + L"cl-menu.done";
-        for (int i = 0; i < 600 && !Exists(done); ++i)
-            Sleep(100);
+        SceneShot::Announce(L"cl-menu");
+        SceneShot::WaitDone(L"cl-menu");
         if (menu)
             PostMessageW(menu, WM_CANCELMODE, 0, 0);
     });

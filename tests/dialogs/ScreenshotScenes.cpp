@@ -3,81 +3,22 @@
 // browser. Argument: the folder for the handshake files. For each scene it creates
 // "<scene>.ready" once the screen is painted and closes the screen when "<scene>.done" appears.
 #include <windows.h>
-#include <shellapi.h>
 #include <string>
-#include <functional>
-#include <thread>
 #include "ProgramTexts.h"
 #include "ZavFile.h"
 #include "CommonDlgs.h"
 #include "DlgTestRes.h"
 #include "FileBrowserDlg.h"
 #include "GlobalSettings.h"
-#include "HIDPI.h"
 #include "PopupMenu.h"
+#include "SceneShot.h"
 #include "SkinBackground.h"
 #include "SkinIcons.h"
 #include "TabbedDlg.h"
 
 namespace
 {
-std::wstring s_folder;
-
-bool Exists(const std::wstring& path)
-{
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
-BOOL CALLBACK CollectTop(HWND hwnd, LPARAM param)
-{
-    if (IsWindowVisible(hwnd))
-        reinterpret_cast<std::wstring*>(param)->push_back(L'x');
-    return TRUE;
-}
-
-// Waits for the scene's windows, announces it, waits for the shot and closes the scene.
-void Stage(DWORD thread, const wchar_t* scene, const std::function<void()>& prepare)
-{
-    for (int i = 0; i < 300; ++i)
-    {
-        std::wstring seen;
-        EnumThreadWindows(thread, CollectTop, reinterpret_cast<LPARAM>(&seen));
-        if (!seen.empty())
-            break;
-        Sleep(20);
-    }
-    Sleep(300);
-    if (prepare)
-        prepare();
-    Sleep(700);
-    std::wstring ready = s_folder + scene + L".ready", done = s_folder + scene + L".done";
-    CloseHandle(CreateFileW(ready.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
-    for (int i = 0; i < 600 && !Exists(done); ++i)
-        Sleep(100);
-    // Close whatever the scene shows: menus first (innermost on top), then dialogs.
-    for (int round = 0; round < 4; ++round)
-    {
-        HWND menu = FindWindowW(L"ZAVMENUWNDCLASS", nullptr);
-        if (menu)
-        {
-            PostMessageW(menu, WM_CANCELMODE, 0, 0);
-            Sleep(200);
-            continue;
-        }
-        HWND dialog = FindWindowW(L"#32770", nullptr);
-        if (dialog)
-            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
-        Sleep(200);
-    }
-}
-
-void Run(const wchar_t* scene, const std::function<void()>& show, const std::function<void()>& prepare = nullptr)
-{
-    DWORD thread = GetCurrentThreadId();
-    std::thread stage([&]() { Stage(thread, scene, prepare); });
-    show();
-    stage.join();
-}
+using SceneShot::Run;
 
 class CPage : public UI::CZavWMUI_SettingsPan
 {
@@ -157,16 +98,8 @@ CPopupMenu LongMenu()
 
 int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*commandLine*/, int /*show*/)
 {
-    int argc = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (!argv || argc < 2)
+    if (!SceneShot::Start())
         return 2;
-    s_folder = std::wstring(argv[1]) + L"\\";
-    LocalFree(argv);
-    HDC screen = GetDC(nullptr);
-    g_HIDPI_LogPixelsX = GetDeviceCaps(screen, LOGPIXELSX);
-    g_HIDPI_LogPixelsY = GetDeviceCaps(screen, LOGPIXELSY);
-    ReleaseDC(nullptr, screen);
     CGlobalSettings settings;
     settings.m_bWideMenus = 1;
     settings.m_interface.m_strSkinName = CZavString(ZAV_DEFAULT_SKIN);

@@ -6,7 +6,7 @@
 #include <vector>
 #include "SmileyPack.h"
 #include "HIDPI.h"
-#include "PngWrite.h"
+#include "ShotCanvas.h"
 
 namespace
 {
@@ -24,16 +24,8 @@ bool Shoot(int dpi, int width, int height, const std::wstring& path)
     auto px = [dpi](int v) { return (v * dpi + 48) / 96; };
 
     HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    HBITMAP canvas = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(dc, canvas);
+    CShotCanvas canvas(screen, width, height);
+    HDC dc = canvas.Dc();
     RECT all = {0, 0, width, height};
     HBRUSH background = CreateSolidBrush(RGB(234, 240, 247));
     FillRect(dc, &all, background);
@@ -65,23 +57,12 @@ bool Shoot(int dpi, int width, int height, const std::wstring& path)
         }
     }
     DeleteDC(frameDc);
-    GdiFlush();
-    SkinTest::PngFixture png = {width, height, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, false};
-    const uint8_t* p = static_cast<const uint8_t*>(bits);
-    for (int i = 0; i < width * height; ++i)
-    {
-        png.pixels.push_back(p[i * 4 + 2]);
-        png.pixels.push_back(p[i * 4 + 1]);
-        png.pixels.push_back(p[i * 4]);
-    }
-    SelectObject(dc, old);
-    DeleteObject(canvas);
-    DeleteDC(dc);
+    ok = ok && canvas.Save(path);
     ReleaseDC(nullptr, screen);
     ForceSmileyScaling(-1);
     g_HIDPI_LogPixelsX = savedX;
     g_HIDPI_LogPixelsY = savedY;
-    return ok && SkinTest::WritePng(path, png);
+    return ok;
 }
 
 TEST(SmileyScreenshots, DefaultPackAtQvgaAndVga)

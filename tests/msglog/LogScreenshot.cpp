@@ -3,8 +3,8 @@
 // (96 dpi) and VGA (192 dpi) in the build tree's screenshots folder.
 #include "LogTestUtil.h"
 #include "GlobalSettings.h"
-#include "PngWrite.h"
 #include "SkinBackground.h"
+#include "ShotCanvas.h"
 #include "SkinIcons.h"
 #include "SmileyWidget.h"
 
@@ -67,16 +67,8 @@ bool Shoot(int dpi, int width, int height, const std::wstring& path)
         // Painted as the framework paints it, into a bitmap: the window stays off the shared
         // display, where it could cover another test program's window.
         HDC screen = GetDC(host);
-        HDC dc = CreateCompatibleDC(screen);
-        BITMAPINFO info = {};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        HBITMAP canvas = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-        HGDIOBJ old = SelectObject(dc, canvas);
+        CShotCanvas canvas(screen, width, height);
+        HDC dc = canvas.Dc();
         RECT all = {0, 0, width, height};
         FillRect(dc, &all, view->GetBkBrush());
         SetBkMode(dc, TRANSPARENT);
@@ -102,21 +94,9 @@ bool Shoot(int dpi, int width, int height, const std::wstring& path)
                 SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
             }
         }
-        GdiFlush();
-        SkinTest::PngFixture png = {width, height, PNG_COLOR_TYPE_RGB, 8, {}, {}, {}, false};
-        const uint8_t* p = static_cast<const uint8_t*>(bits);
-        for (int i = 0; i < width * height; ++i)
-        {
-            png.pixels.push_back(p[i * 4 + 2]);
-            png.pixels.push_back(p[i * 4 + 1]);
-            png.pixels.push_back(p[i * 4]);
-        }
-        SelectObject(dc, old);
-        DeleteObject(canvas);
-        DeleteDC(dc);
+        ok = pack.IsLoaded() && canvas.Save(path);
         ReleaseDC(host, screen);
         delete view;
-        ok = pack.IsLoaded() && SkinTest::WritePng(path, png);
         SetCurrentSmileyPack(nullptr);
         SetSmileyBackgroundBrush(nullptr);
     }

@@ -366,18 +366,7 @@ std::string AuthRequestFrame(const std::string& from, const std::string& reason)
     snac += from;
     snac += std::string(1, static_cast<char>(reason.size() >> 8)) + static_cast<char>(reason.size()) + reason;
     snac += std::string("\x00\x00", 2);
-    std::string frame = std::string("\x2a\x02\x7f\x01", 4);
-    frame += static_cast<char>(snac.size() >> 8);
-    frame += static_cast<char>(snac.size() & 0xFF);
-    frame += snac;
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : frame)
-    {
-        hex += kHex[c >> 4];
-        hex += kHex[c & 15];
-    }
-    return hex;
+    return SnacFrameHex(snac, 0x7f01);
 }
 
 TEST_F(UvoMenusTest, AnsweringARequestFromTheChatWindowMenu)

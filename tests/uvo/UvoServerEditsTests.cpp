@@ -405,18 +405,7 @@ std::string AuthFrame(int subtype, const std::string& from, const std::string& t
     body += from;
     body += tail;
     std::string snac = std::string("\x00\x13\x00", 3) + static_cast<char>(subtype) + std::string("\x00\x00\x00\x00\x00\x00", 6) + body;
-    std::string frame = std::string("\x2a\x02\x7f\x00", 4);
-    frame += static_cast<char>(snac.size() >> 8);
-    frame += static_cast<char>(snac.size() & 0xFF);
-    frame += snac;
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char c : frame)
-    {
-        hex += kHex[c >> 4];
-        hex += kHex[c & 15];
-    }
-    return hex;
+    return SnacFrameHex(snac, 0x7f00);
 }
 
 std::string Reason(const std::string& text)

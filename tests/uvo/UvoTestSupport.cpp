@@ -58,6 +58,24 @@ std::string LogField(const std::string& entry, const char* key)
     return entry.substr(at, entry.find_first_of(",}", at) - at);
 }
 
+std::string SnacFrameHex(const std::string& snac, unsigned short sequence)
+{
+    std::string frame = std::string("\x2a\x02", 2);
+    frame += static_cast<char>(sequence >> 8);
+    frame += static_cast<char>(sequence & 0xFF);
+    frame += static_cast<char>(snac.size() >> 8);
+    frame += static_cast<char>(snac.size() & 0xFF);
+    frame += snac;
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned char c : frame)
+    {
+        hex += kHex[c >> 4];
+        hex += kHex[c & 15];
+    }
+    return hex;
+}
+
 std::vector<std::string> JsonStrings(const std::string& json, const char* key)
 {
     std::vector<std::string> out;

@@ -22,6 +22,8 @@ std::vector<std::string> JsonStrings(const std::string& json, const char* key);
 std::vector<std::string> LogEntries(COscarControl& control, int id);
 // A field of one flat log entry: a string's text or a number's digits; "" when absent.
 std::string LogField(const std::string& entry, const char* key);
+// A data frame (channel 2) holding the SNAC, as hex text for the server to send as it stands.
+std::string SnacFrameHex(const std::string& snac, unsigned short sequence);
 
 struct ProbeEvent
 {
