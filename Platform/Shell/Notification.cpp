@@ -3,11 +3,14 @@
 // never pumps messages included - can add, change and remove notices; calls hand the work to
 // that thread with SendMessage.
 #include "ShellNotify.h"
+#include "ShellPaint.h"
 #include <initguid.h>
 #include <wincodec.h>
 #include <stdio.h>
 #include <string>
 #include <vector>
+
+using namespace ShellPaint;
 
 namespace
 {
@@ -73,54 +76,6 @@ HWND s_tray = nullptr;
 HWND s_shownBubble = nullptr;
 HWND s_shownTray = nullptr;
 HINSTANCE s_instance = nullptr;
-
-int ScreenDpi()
-{
-    HDC dc = GetDC(nullptr);
-    int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    if (dc)
-        ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
-}
-
-int Scale(int value)
-{
-    return (value * ScreenDpi() + 48) / 96;
-}
-
-RECT WorkArea()
-{
-    RECT rc = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &rc, 0);
-    return rc;
-}
-
-HFONT MakeFont(int points, bool bold)
-{
-    LOGFONTW lf = {};
-    lf.lfHeight = -MulDiv(points, ScreenDpi(), 72);
-    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = ANTIALIASED_QUALITY;
-    lstrcpyW(lf.lfFaceName, L"Tahoma");
-    return CreateFontIndirectW(&lf);
-}
-
-void Gradient(HDC dc, const RECT& rc, COLORREF top, COLORREF bottom)
-{
-    int height = rc.bottom - rc.top;
-    for (int y = 0; y < height; ++y)
-    {
-        int d = height > 1 ? height - 1 : 1;
-        COLORREF c = RGB(GetRValue(top) + (GetRValue(bottom) - GetRValue(top)) * y / d,
-                         GetGValue(top) + (GetGValue(bottom) - GetGValue(top)) * y / d,
-                         GetBValue(top) + (GetBValue(bottom) - GetBValue(top)) * y / d);
-        RECT line = {rc.left, rc.top + y, rc.right, rc.top + y + 1};
-        HBRUSH brush = CreateSolidBrush(c);
-        FillRect(dc, &line, brush);
-        DeleteObject(brush);
-    }
-}
 
 // ---- Images: local files only, decoded by the platform's imaging component ----
 

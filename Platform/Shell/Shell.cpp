@@ -1,8 +1,61 @@
 // The device shell's dialog, soft-key bar, activation and full-screen calls on the desktop.
 #include "Shell.h"
+#include "ShellPaint.h"
 #include <commctrl.h>
 #include <string>
 #include <vector>
+
+namespace ShellPaint
+{
+int ScreenDpi()
+{
+    HDC dc = GetDC(nullptr);
+    int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+    if (dc)
+        ReleaseDC(nullptr, dc);
+    return dpi > 0 ? dpi : 96;
+}
+
+int Scale(int value)
+{
+    return (value * ScreenDpi() + 48) / 96;
+}
+
+RECT WorkArea()
+{
+    RECT rc = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &rc, 0);
+    return rc;
+}
+
+HFONT MakeFont(int points, bool bold)
+{
+    LOGFONTW lf = {};
+    lf.lfHeight = -MulDiv(points, ScreenDpi(), 72);
+    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = ANTIALIASED_QUALITY;
+    lstrcpyW(lf.lfFaceName, L"Tahoma");
+    return CreateFontIndirectW(&lf);
+}
+
+void Gradient(HDC dc, const RECT& rc, COLORREF top, COLORREF bottom)
+{
+    int height = rc.bottom - rc.top;
+    for (int y = 0; y < height; ++y)
+    {
+        int r = GetRValue(top) + (GetRValue(bottom) - GetRValue(top)) * y / (height > 1 ? height - 1 : 1);
+        int g = GetGValue(top) + (GetGValue(bottom) - GetGValue(top)) * y / (height > 1 ? height - 1 : 1);
+        int b = GetBValue(top) + (GetBValue(bottom) - GetBValue(top)) * y / (height > 1 ? height - 1 : 1);
+        RECT line = {rc.left, rc.top + y, rc.right, rc.top + y + 1};
+        HBRUSH brush = CreateSolidBrush(RGB(r, g, b));
+        FillRect(dc, &line, brush);
+        DeleteObject(brush);
+    }
+}
+} // namespace ShellPaint
+
+using namespace ShellPaint;
 
 namespace
 {
@@ -24,57 +77,10 @@ const LRESULT kHitTitleButton = HTOBJECT;
 // Marks a window that went through SHInitDialog even with no flags.
 const DWORD kFlagInitialised = 0x80000000;
 
-int ScreenDpi()
-{
-    HDC dc = GetDC(nullptr);
-    int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-    if (dc)
-        ReleaseDC(nullptr, dc);
-    return dpi > 0 ? dpi : 96;
-}
-
-int Scale(int value)
-{
-    return (value * ScreenDpi() + 48) / 96;
-}
-
 // The device's soft-key bar is 26 pixels high at 96 dpi.
 int BarHeight()
 {
     return Scale(26);
-}
-
-RECT WorkArea()
-{
-    RECT rc = {0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
-    SystemParametersInfoW(SPI_GETWORKAREA, 0, &rc, 0);
-    return rc;
-}
-
-HFONT CreateBarFont(int points, bool bold)
-{
-    LOGFONTW lf = {};
-    lf.lfHeight = -MulDiv(points, ScreenDpi(), 72);
-    lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = ANTIALIASED_QUALITY;
-    lstrcpyW(lf.lfFaceName, L"Tahoma");
-    return CreateFontIndirectW(&lf);
-}
-
-void FillGradient(HDC dc, const RECT& rc, COLORREF top, COLORREF bottom)
-{
-    int height = rc.bottom - rc.top;
-    for (int y = 0; y < height; ++y)
-    {
-        int r = GetRValue(top) + (GetRValue(bottom) - GetRValue(top)) * y / (height > 1 ? height - 1 : 1);
-        int g = GetGValue(top) + (GetGValue(bottom) - GetGValue(top)) * y / (height > 1 ? height - 1 : 1);
-        int b = GetBValue(top) + (GetBValue(bottom) - GetBValue(top)) * y / (height > 1 ? height - 1 : 1);
-        RECT line = {rc.left, rc.top + y, rc.right, rc.top + y + 1};
-        HBRUSH brush = CreateSolidBrush(RGB(r, g, b));
-        FillRect(dc, &line, brush);
-        DeleteObject(brush);
-    }
 }
 
 // ---- Soft-key bar ----
@@ -137,7 +143,7 @@ void PaintBar(HWND bar, MenuBar* mb, HDC dc)
 {
     RECT rc;
     GetClientRect(bar, &rc);
-    FillGradient(dc, rc, RGB(92, 98, 110), RGB(18, 20, 26));
+    Gradient(dc, rc, RGB(92, 98, 110), RGB(18, 20, 26));
     HPEN light = CreatePen(PS_SOLID, 1, RGB(150, 156, 168));
     HPEN old = static_cast<HPEN>(SelectObject(dc, light));
     MoveToEx(dc, rc.left, rc.top, nullptr);
@@ -150,7 +156,7 @@ void PaintBar(HWND bar, MenuBar* mb, HDC dc)
         if (static_cast<int>(i) == mb->pressed)
         {
             RECT inner = {key.left + 1, key.top + 1, key.right - 1, key.bottom};
-            FillGradient(dc, inner, RGB(70, 120, 200), RGB(20, 60, 140));
+            Gradient(dc, inner, RGB(70, 120, 200), RGB(20, 60, 140));
         }
         if (i > 0)
         {
@@ -377,9 +383,9 @@ void DrawTitle(HWND owner)
     if (!dc)
         return;
     if (tb->pressed)
-        FillGradient(dc, rc, RGB(20, 60, 140), RGB(70, 120, 200));
+        Gradient(dc, rc, RGB(20, 60, 140), RGB(70, 120, 200));
     else
-        FillGradient(dc, rc, RGB(70, 120, 200), RGB(20, 60, 140));
+        Gradient(dc, rc, RGB(70, 120, 200), RGB(20, 60, 140));
     HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
     HGDIOBJ oldPen = SelectObject(dc, pen);
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
@@ -607,7 +613,7 @@ BOOL WINAPI SHInitDialog(SHINITDLGINFO* info)
     int command = (flags & SHIDIF_DONEBUTTON) ? IDOK : ((flags & SHIDIF_CANCELBUTTON) ? IDCANCEL : 0);
     if (command && !TitleOf(dlg))
     {
-        SetPropW(dlg, kPropTitle, new TitleButton{command, false, CreateBarFont(8, true)});
+        SetPropW(dlg, kPropTitle, new TitleButton{command, false, MakeFont(8, true)});
         DrawTitle(dlg);
     }
     return TRUE;
@@ -637,7 +643,7 @@ BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* info)
             DestroyMenu(menu);
         return FALSE;
     }
-    MenuBar* mb = new MenuBar{info->hwndParent, menu, ownsMenu, {}, -1, CreateBarFont(9, true)};
+    MenuBar* mb = new MenuBar{info->hwndParent, menu, ownsMenu, {}, -1, MakeFont(9, true)};
     int count = menu ? GetMenuItemCount(menu) : 0;
     for (int i = 0; i < count; ++i)
     {

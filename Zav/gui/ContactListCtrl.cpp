@@ -66,6 +66,19 @@ CCLItem* PrevVisible(CCLItem* item)
     return p;
 }
 
+// The first child of the parent whose id field holds the value.
+template <class T>
+T* ChildWithId(CCLItem* parent, unsigned int T::*id, unsigned int value)
+{
+    for (CCLItem* c = parent->m_pFirstChild; c; c = c->m_pNext)
+    {
+        T* item = static_cast<T*>(c);
+        if (item->*id == value)
+            return item;
+    }
+    return nullptr;
+}
+
 bool IsOfflineUnmarked(CCLItem* item)
 {
     CCLContactItem* c = dynamic_cast<CCLContactItem*>(item);
@@ -186,38 +199,42 @@ HWND CContactListCtrl::GetMainWindow() const
 
 CCLAccountItem* CContactListCtrl::FindAccountLocked(unsigned int accountId)
 {
-    for (CCLItem* c = m_pGroupRoot->m_pFirstChild; c; c = c->m_pNext)
-    {
-        CCLAccountItem* a = static_cast<CCLAccountItem*>(c);
-        if (a->m_nAccountId == accountId)
-            return a;
-    }
-    return nullptr;
+    return ChildWithId(m_pGroupRoot, &CCLAccountItem::m_nAccountId, accountId);
 }
 
 CCLGroupItem* CContactListCtrl::FindGroupLocked(CCLAccountItem* account, unsigned int groupId)
 {
-    if (!account)
-        return nullptr;
-    for (CCLItem* c = account->m_pFirstChild; c; c = c->m_pNext)
-    {
-        CCLGroupItem* g = static_cast<CCLGroupItem*>(c);
-        if (g->m_nGroupId == groupId)
-            return g;
-    }
-    return nullptr;
+    return account ? ChildWithId(account, &CCLGroupItem::m_nGroupId, groupId) : nullptr;
 }
 
 CCLContactItem* CContactListCtrl::FindContactInGroupLocked(CCLGroupItem* group, unsigned int contactId)
 {
-    if (!group)
-        return nullptr;
-    for (CCLItem* c = group->m_pFirstChild; c; c = c->m_pNext)
-    {
-        CCLContactItem* k = static_cast<CCLContactItem*>(c);
-        if (k->m_nContactId == contactId)
-            return k;
-    }
+    return group ? ChildWithId(group, &CCLContactItem::m_nContactId, contactId) : nullptr;
+}
+
+CCLContactItem* CContactListCtrl::FindContactInAnyGroupLocked(unsigned int contactId, CCLAccountItem** account,
+                                                              CCLGroupItem** group)
+{
+    for (CCLItem* a = m_pGroupRoot->m_pFirstChild; a; a = a->m_pNext)
+        for (CCLItem* g = a->m_pFirstChild; g; g = g->m_pNext)
+        {
+            CCLContactItem* c = FindContactInGroupLocked(static_cast<CCLGroupItem*>(g), contactId);
+            if (!c)
+                continue;
+            if (account)
+                *account = static_cast<CCLAccountItem*>(a);
+            if (group)
+                *group = static_cast<CCLGroupItem*>(g);
+            return c;
+        }
+    return nullptr;
+}
+
+CCLCategoryItem* CContactListCtrl::CategoryLocked(int index)
+{
+    for (CCLItem* c = m_pSimpleRoot->m_pFirstChild; c; c = c->m_pNext)
+        if (static_cast<CCLCategoryItem*>(c)->m_nIndex == index)
+            return static_cast<CCLCategoryItem*>(c);
     return nullptr;
 }
 
@@ -242,10 +259,7 @@ CCLContactItem* CContactListCtrl::FindContactInCategoriesLocked(unsigned int con
 CCLCategoryItem* CContactListCtrl::GetCategory(int index)
 {
     CZavLock lock(m_lock);
-    for (CCLItem* c = m_pSimpleRoot->m_pFirstChild; c; c = c->m_pNext)
-        if (static_cast<CCLCategoryItem*>(c)->m_nIndex == index)
-            return static_cast<CCLCategoryItem*>(c);
-    return nullptr;
+    return CategoryLocked(index);
 }
 
 bool CContactListCtrl::FindAccountItem(unsigned int accountId, CCLAccountItem*& account)
@@ -436,9 +450,8 @@ void CContactListCtrl::MarkUnread(unsigned int contactId, unsigned int eventKey,
         inSimple->m_bUnread = 1;
         category->RemoveChild(inSimple);
         int target = groupId != 0 ? CCLCategoryItem::ONLINE : CCLCategoryItem::NOT_IN_LIST;
-        for (CCLItem* cat = m_pSimpleRoot->m_pFirstChild; cat; cat = cat->m_pNext)
-            if (static_cast<CCLCategoryItem*>(cat)->m_nIndex == target)
-                cat->InsertSorted(inSimple);
+        if (CCLCategoryItem* into = CategoryLocked(target))
+            into->InsertSorted(inSimple);
     }
     CLUnreadEvent ev = {eventKey, icon};
     CLUnreadRecord* record = FindUnread(contactId);
@@ -458,12 +471,8 @@ void CContactListCtrl::MarkUnread(unsigned int contactId, unsigned int eventKey,
 void CContactListCtrl::ResortSeen(unsigned int contactId, unsigned int groupId)
 {
     CZavLock lock(m_lock);
-    CCLContactItem* inGroup = nullptr;
-    CCLItem* group = nullptr;
-    for (CCLItem* a = m_pGroupRoot->m_pFirstChild; a && !inGroup; a = a->m_pNext)
-        for (CCLItem* g = a->m_pFirstChild; g && !inGroup; g = g->m_pNext)
-            if ((inGroup = FindContactInGroupLocked(static_cast<CCLGroupItem*>(g), contactId)) != nullptr)
-                group = g;
+    CCLGroupItem* group = nullptr;
+    CCLContactItem* inGroup = FindContactInAnyGroupLocked(contactId, nullptr, &group);
     CCLCategoryItem* category = nullptr;
     CCLContactItem* inSimple = FindContactInCategoriesLocked(contactId, &category);
     if (!inGroup || !inSimple)
@@ -475,9 +484,8 @@ void CContactListCtrl::ResortSeen(unsigned int contactId, unsigned int groupId)
     category->RemoveChild(inSimple);
     int target = groupId == 0 ? CCLCategoryItem::NOT_IN_LIST
                               : (inSimple->m_status.m_nStatus > 1 ? CCLCategoryItem::ONLINE : CCLCategoryItem::OFFLINE);
-    for (CCLItem* cat = m_pSimpleRoot->m_pFirstChild; cat; cat = cat->m_pNext)
-        if (static_cast<CCLCategoryItem*>(cat)->m_nIndex == target)
-            cat->InsertSorted(inSimple);
+    if (CCLCategoryItem* into = CategoryLocked(target))
+        into->InsertSorted(inSimple);
 }
 
 int CContactListCtrl::MarkSeen(unsigned int contactId)
@@ -500,11 +508,8 @@ int CContactListCtrl::MarkSeen(unsigned int contactId)
     }
     {
         CZavLock lock(m_lock);
-        bool inGroups = false;
-        for (CCLItem* a = m_pGroupRoot->m_pFirstChild; a && !inGroups; a = a->m_pNext)
-            for (CCLItem* g = a->m_pFirstChild; g && !inGroups; g = g->m_pNext)
-                inGroups = FindContactInGroupLocked(static_cast<CCLGroupItem*>(g), contactId) != nullptr;
-        if (!inGroups || !FindContactInCategoriesLocked(contactId, nullptr))
+        if (!FindContactInAnyGroupLocked(contactId, nullptr, nullptr) ||
+            !FindContactInCategoriesLocked(contactId, nullptr))
             return -1;
     }
     ResortSeen(contactId, groupId);
@@ -808,11 +813,7 @@ void CContactListCtrl::OnContactDelete(unsigned int contactId)
     {
         CZavLock lock(m_lock);
         CCLGroupItem* group = nullptr;
-        CCLContactItem* inGroup = nullptr;
-        for (CCLItem* a = m_pGroupRoot->m_pFirstChild; a && !inGroup; a = a->m_pNext)
-            for (CCLItem* g = a->m_pFirstChild; g && !inGroup; g = g->m_pNext)
-                if ((inGroup = FindContactInGroupLocked(static_cast<CCLGroupItem*>(g), contactId)) != nullptr)
-                    group = static_cast<CCLGroupItem*>(g);
+        CCLContactItem* inGroup = FindContactInAnyGroupLocked(contactId, nullptr, &group);
         if (inGroup)
         {
             if (m_pSelection == inGroup)
@@ -869,14 +870,7 @@ void CContactListCtrl::OnContactStatusChanged(unsigned int contactId, const CCon
         unsigned int status = info.m_nStatus;
         CCLAccountItem* account = nullptr;
         CCLGroupItem* group = nullptr;
-        CCLContactItem* inGroup = nullptr;
-        for (CCLItem* a = m_pGroupRoot->m_pFirstChild; a && !inGroup; a = a->m_pNext)
-            for (CCLItem* g = a->m_pFirstChild; g && !inGroup; g = g->m_pNext)
-                if ((inGroup = FindContactInGroupLocked(static_cast<CCLGroupItem*>(g), contactId)) != nullptr)
-                {
-                    group = static_cast<CCLGroupItem*>(g);
-                    account = static_cast<CCLAccountItem*>(a);
-                }
+        CCLContactItem* inGroup = FindContactInAnyGroupLocked(contactId, &account, &group);
         if (inGroup)
         {
             inGroup->m_status = info;
@@ -916,10 +910,7 @@ void CContactListCtrl::OnContactStatusChanged(unsigned int contactId, const CCon
             inSimple->m_status = info;
             bool offline = status <= 1 && !inSimple->m_bUnread;
             int target = offline ? CCLCategoryItem::OFFLINE : CCLCategoryItem::ONLINE;
-            CCLCategoryItem* into = nullptr;
-            for (CCLItem* cat = m_pSimpleRoot->m_pFirstChild; cat; cat = cat->m_pNext)
-                if (static_cast<CCLCategoryItem*>(cat)->m_nIndex == target)
-                    into = static_cast<CCLCategoryItem*>(cat);
+            CCLCategoryItem* into = CategoryLocked(target);
             into->InsertSorted(inSimple);
             if (offline)
             {

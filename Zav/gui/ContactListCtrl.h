@@ -167,6 +167,9 @@ private:
     CCLGroupItem* FindGroupLocked(CCLAccountItem* account, unsigned int groupId);
     CCLContactItem* FindContactInGroupLocked(CCLGroupItem* group, unsigned int contactId);
     CCLContactItem* FindContactInCategoriesLocked(unsigned int contactId, CCLCategoryItem** category);
+    // The first twin in the group tree; either out-pointer may be null.
+    CCLContactItem* FindContactInAnyGroupLocked(unsigned int contactId, CCLAccountItem** account, CCLGroupItem** group);
+    CCLCategoryItem* CategoryLocked(int index);
     // Clears both marks and re-sorts the contact as a seen one.
     void ResortSeen(unsigned int contactId, unsigned int groupId);
     void SelectReplacing(CCLItem* gone, CCLItem* fallback);

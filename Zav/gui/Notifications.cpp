@@ -537,6 +537,22 @@ void CNotificationManager::Pause()
     WaitForSingleObject(m_hWake, g_nBubblePauseMs);
 }
 
+bool CNotificationManager::EndShow(bool led, bool shown)
+{
+    if (led)
+        SetLedBlinking(false);
+    if (Stopping())
+        return false;
+    if (shown)
+    {
+        RemoveBubble();
+        Pause();
+        if (Stopping())
+            return false;
+    }
+    return true;
+}
+
 // Shows one record; on a stop request it returns with the record still current (the
 // destructor removes the bubble and frees it).
 void CNotificationManager::Show(CNotification* record)
@@ -550,11 +566,7 @@ void CNotificationManager::Show(CNotification* record)
     {
         AddBubble(record, false, true, true);
         WaitAnswer(g_nBubbleWarningMs);
-        if (Stopping())
-            return;
-        RemoveBubble();
-        Pause();
-        if (Stopping())
+        if (!EndShow(false, true))
             return;
         ClearCurrent();
         delete record;
@@ -596,17 +608,8 @@ void CNotificationManager::Show(CNotification* record)
             if (!turnOff && !dontBlink)
                 BlinkTray(record, round % 2 == 0);
         }
-        if (led)
-            SetLedBlinking(false);
-        if (Stopping())
+        if (!EndShow(led, !turnOff))
             return;
-        if (!turnOff)
-        {
-            RemoveBubble();
-            Pause();
-            if (Stopping())
-                return;
-        }
         CZavLock guard(m_lock);
         m_pCurrent = nullptr;
         if (answered)
@@ -638,17 +641,8 @@ void CNotificationManager::Show(CNotification* record)
             if (!turnOff && !dontBlink)
                 BlinkTray(record, round % 2 == 0);
         }
-        if (led)
-            SetLedBlinking(false);
-        if (Stopping())
+        if (!EndShow(led, !turnOff))
             return;
-        if (!turnOff)
-        {
-            RemoveBubble();
-            Pause();
-            if (Stopping())
-                return;
-        }
         CZavLock guard(m_lock);
         m_pCurrent = nullptr;
         if (answered || !preempted)

@@ -132,6 +132,8 @@ private:
     void AddBubble(CNotification* record, bool trayOnly, bool popUp, bool critical);
     void RemoveBubble();
     void Pause();
+    // Stops the LED, takes a shown bubble down and pauses; false once a stop is requested.
+    bool EndShow(bool led, bool shown);
     void BlinkTray(CNotification* record, bool blank);
     HICON IconFor(int index);
     CZavString Text(int id);
