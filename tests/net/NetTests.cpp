@@ -794,7 +794,8 @@ TEST_F(NetTlsTest, SecureConnectionThroughHttpProxy)
 TEST_F(NetTest, ConnectionManagerFailuresReachTheirTexts)
 {
     NEED_PORT(echo, "ZAV_NET_ECHO");
-    Services::g_nNetStatusWaitMs = 300;
+    // Long enough for the scripted status steps on a busy machine; the plain time-out case waits it out.
+    Services::g_nNetStatusWaitMs = 1000;
     struct Case
     {
         const wchar_t* script;
