@@ -6,14 +6,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 mkdir -p "$1"
 deps=$(cd "$1" && pwd)
 mkdir -p "$deps/src" && cd "$deps/src"
-if ! ls -d expat-*/ >/dev/null 2>&1; then
-  # The newest listed version may not be on the mirror yet: try each, newest first.
-  for v in $(apt-cache showsrc expat | awk '/^Version:/ {print $2}' | sort -rV | uniq); do
-    apt-get source -qq "expat=$v" >/dev/null 2>&1 && break
-  done
-fi
-srcdir=$(ls -d "$deps"/src/expat-*/ | head -n1)
-[ -n "$srcdir" ] || { echo "expat source not available" >&2; exit 1; }
+source "$here/scripts/debian-source.sh"
+srcdir=$(zav_debian_source expat expat-)
 [ -f "$srcdir/CMakeLists.txt" ] || srcdir=$srcdir/expat
 rm -rf "$deps/expat-build"
 cmake -S "$srcdir" -B "$deps/expat-build" -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw32.cmake" \

@@ -5,13 +5,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 deps=$1
 mkdir -p "$deps/src" && cd "$deps/src"
-if ! ls -d giflib-*/ >/dev/null 2>&1; then
-  for v in $(apt-cache showsrc giflib | awk '/^Version:/ {print $2}' | sort -rV | uniq); do
-    apt-get source -qq "giflib=$v" >/dev/null 2>&1 && break
-  done
-fi
-srcdir=$(ls -d "$deps"/src/giflib-*/ 2>/dev/null | head -n1)
-[ -n "$srcdir" ] || { echo "giflib source not available" >&2; exit 1; }
+source "$here/scripts/debian-source.sh"
+srcdir=$(zav_debian_source giflib giflib-)
 out="$deps/giflib"
 rm -rf "$out" && mkdir -p "$out/lib" "$out/include" "$out/obj"
 for f in dgif_lib.c gif_err.c gifalloc.c gif_hash.c openbsd-reallocarray.c; do
