@@ -156,13 +156,8 @@ int EscapedLength(const char* value)
     int n = 0;
     for (const char* p = value; *p; ++p)
     {
-        switch (*p)
-        {
-        case '&': n += 5; break;
-        case '<': case '>': n += 4; break;
-        case '\'': case '"': n += 6; break;
-        default: n += 1;
-        }
+        const char* entity = EntityOf(static_cast<unsigned char>(*p));
+        n += entity ? static_cast<int>(strlen(entity)) : 1;
     }
     return n;
 }
