@@ -3,6 +3,7 @@
 #include "ContactListData.h"
 #include "CoreServices.h"
 #include "GlobalSettings.h"
+#include "LogItems.h"
 #include "ProtocolsManager.h"
 #include "ServiceGuids.h"
 #include <windows.h>
@@ -24,22 +25,22 @@ const CGlobalSettings& Settings()
     return s_defaults;
 }
 
-std::vector<wchar_t> Folded(const CZavString& text)
-{
-    const unsigned short* data = text.Data();
-    std::vector<wchar_t> out(data ? reinterpret_cast<const wchar_t*>(data) : L"",
-                             data ? reinterpret_cast<const wchar_t*>(data) + text.GetLength() : nullptr);
-    if (!out.empty())
-        CharLowerBuffW(out.data(), static_cast<DWORD>(out.size()));
-    return out;
-}
 } // namespace
 
 bool IsAntiSpamAnswer(const CZavString& reply, const CZavString& answer)
 {
     if (answer.GetLength() == 0)
         return false;
-    return reply.GetLength() == answer.GetLength() && Folded(reply) == Folded(answer);
+    int length = reply.GetLength();
+    if (length != answer.GetLength())
+        return false;
+    const unsigned short* r = reply.Data();
+    const unsigned short* a = answer.Data();
+    const wchar_t* upper = UpperCaseTable();
+    for (int i = 0; i < length; ++i)
+        if (upper[r[i]] != upper[a[i]])
+            return false;
+    return true;
 }
 
 CAntiSpamBot::CAntiSpamBot(Services::CServicesManager* bus) : m_pBus(bus ? bus : &g_ServicesManager)

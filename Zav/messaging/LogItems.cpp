@@ -109,24 +109,6 @@ private:
     int* m_p;
 };
 
-// Upper case of every character, made once: the C library's towupper knows only Latin in
-// the "C" locale, and a call per compared character would slow a search over a long log.
-const wchar_t* UpperTable()
-{
-    static wchar_t* table = nullptr;
-    if (!table)
-    {
-        wchar_t* t = new wchar_t[65536];
-        for (int i = 0; i < 65536; ++i)
-            t[i] = static_cast<wchar_t>(i);
-        // Surrogates are not characters of their own.
-        CharUpperBuffW(t + 1, 0xD800 - 1);
-        CharUpperBuffW(t + 0xE000, 0x10000 - 0xE000);
-        table = t;
-    }
-    return table;
-}
-
 bool IsWordEdge(wchar_t c)
 {
     return IsLogWordEdge(c);
@@ -145,6 +127,22 @@ void OrderPoints(const POINT& a, const POINT& b, POINT& upper, POINT& lower)
         lower = b;
     }
 }
+}
+
+// Upper case of every character, made once: the C library's towupper knows only Latin in
+// the "C" locale, and a call per compared character would slow a search over a long log.
+const wchar_t* UpperCaseTable()
+{
+    static const wchar_t* const table = [] {
+        wchar_t* t = new wchar_t[65536];
+        for (int i = 0; i < 65536; ++i)
+            t[i] = static_cast<wchar_t>(i);
+        // Surrogates are not characters of their own.
+        CharUpperBuffW(t + 1, 0xD800 - 1);
+        CharUpperBuffW(t + 0xE000, 0x10000 - 0xE000);
+        return t;
+    }();
+    return table;
 }
 
 // ---- Shared settings ----
@@ -291,7 +289,7 @@ const wchar_t* FindTextIn(const wchar_t* text, int length, const wchar_t* patter
                 ++k;
         else
         {
-            const wchar_t* upper = UpperTable();
+            const wchar_t* upper = UpperCaseTable();
             while (k < patternLength && upper[text[pos + k]] == upper[pattern[k]])
                 ++k;
         }

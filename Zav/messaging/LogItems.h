@@ -81,6 +81,9 @@ void ZeroLineBreakWidths(const wchar_t* text, int count, int* widths);
 const wchar_t* FindText(const wchar_t* text, const wchar_t* pattern, int wholeWord, int matchCase);
 // White space or punctuation: what may stand beside a whole word.
 bool IsLogWordEdge(wchar_t c);
+// The upper case of every UTF-16 unit, Cyrillic and the rest folded as the system does;
+// made once, safe from any thread.
+const wchar_t* UpperCaseTable();
 // The same within text[0..length).
 const wchar_t* FindTextIn(const wchar_t* text, int length, const wchar_t* pattern, int patternLength, int wholeWord,
                           int matchCase);
