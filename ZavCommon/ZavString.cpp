@@ -427,7 +427,8 @@ CZavString CZavString::GetBase64DecodedString() const
             ++pos;
             if (u == 13 || u == 10)
                 continue;
-            if (table[u & 0xFF] < 0)
+            // A unit above the byte range is outside the alphabet, never its low byte's letter.
+            if (u > 0xFF || table[u] < 0)
             {
                 ok = false;
                 break;
