@@ -231,6 +231,8 @@ TEST(ZavString, Base64)
         {L"YW\r\nJj", L"abc"}, {L"YW=j", L"a"}, {L"Y", L""}, {L"YW*j", L""},
         {L"YWJj", L"abc"}, {L"YQ==", L"a"}, {L"YWI=", L"ab"}, {L"", L""},
         {L"YWJjZA==", L"abcd"}, {L"YWJj\nZGVm", L"abcdef"}, {L"YQ==ZZZZ", L"a"},
+        // A unit above the byte range is outside the alphabet, whatever its low byte.
+        {L"YW\x0143j", L""},
     };
     for (auto& c : decode)
         EXPECT_EQ(c.expected, W(S(c.text).GetBase64DecodedString())) << testing::PrintToString(std::wstring(c.text));
