@@ -18,6 +18,20 @@ public:
 };
 
 // SNAC(13,18): asks a user for authorization.
+// An SSI command with no body: the roster request and the edit frame start and end.
+class CSsiBarePacket : public CSnacPacket
+{
+public:
+    CSsiBarePacket(uint16_t subtype, uint32_t requestId) : CSnacPacket(0, 0, 0x13, subtype, 0, requestId) {}
+
+protected:
+    bool WriteFrame(CWireWriter& out) override
+    {
+        WriteSnacHeader(out);
+        return FinishFrame(out);
+    }
+};
+
 class CSendAuthRequestPacket : public CSnacPacket
 {
 public:

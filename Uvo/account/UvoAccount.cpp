@@ -581,11 +581,20 @@ unsigned int CUvoAccount::GoOffline()
     return 0;
 }
 
+namespace
+{
+// The FLAP sequence wraps to 0 after 0x8000; the caller holds the send lock.
+uint32_t StepFlapSequence(uint32_t& sequence)
+{
+    sequence = sequence >= 0x8000 ? 0 : sequence + 1;
+    return sequence;
+}
+} // namespace
+
 uint32_t CUvoAccount::NextFlapSequence()
 {
     CZavLock lock(m_sendLock);
-    m_nFlapSequence = m_nFlapSequence >= 0x8000 ? 0 : m_nFlapSequence + 1;
-    return m_nFlapSequence;
+    return StepFlapSequence(m_nFlapSequence);
 }
 
 void CUvoAccount::SendPacket(CFlapPacket& packet)
@@ -596,8 +605,7 @@ void CUvoAccount::SendPacket(CFlapPacket& packet)
     CZavLock lock(m_sendLock);
     if (!m_pConnection)
         return;
-    m_nFlapSequence = m_nFlapSequence >= 0x8000 ? 0 : m_nFlapSequence + 1;
-    packet.SetSequence(static_cast<uint16_t>(m_nFlapSequence));
+    packet.SetSequence(static_cast<uint16_t>(StepFlapSequence(m_nFlapSequence)));
     uint32_t size = packet.GetPackedSize();
     // The largest frame the account sends; a longer one is refused, never cut.
     if (size == 0 || size > 4096)

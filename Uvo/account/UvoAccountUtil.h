@@ -4,6 +4,7 @@
 #include "ZavString.h"
 #include "ZavSync.h"
 #include "Tlv.h"
+#include "Wire.h"
 
 namespace UvoAccountUtil
 {
@@ -17,6 +18,12 @@ inline uint32_t RandomId()
 inline CZavString Key(const wchar_t* name)
 {
     return CZavString(name);
+}
+
+// A TLV's bytes as UTF-8 text; empty without the TLV.
+inline CZavString Utf8Text(const CTlv* tlv)
+{
+    return tlv ? Wire::Decode(tlv->GetData(), tlv->GetLength(), Wire::kCodePageUtf8) : CZavString();
 }
 
 // A contact is an AIM contact when its name does not start with a digit.

@@ -7,8 +7,10 @@
 #include "SsiPackets.h"
 #include "UvoTexts.h"
 #include "Wire.h"
+#include "UvoAccountUtil.h"
 
 using namespace Services;
+using namespace UvoAccountUtil;
 
 namespace
 {
@@ -18,16 +20,6 @@ namespace
 const uint32_t kReservedIds[] = {0, 10, 0x11, 0x12, 0x18, 0x00010004};
 
 const wchar_t kOfflineWarning[] = L"The account is offline: the change was not made";
-
-CZavString Key(const wchar_t* name)
-{
-    return CZavString(name);
-}
-
-CZavString Utf8Text(const CTlv* tlv)
-{
-    return tlv ? Wire::Decode(tlv->GetData(), tlv->GetLength(), Wire::kCodePageUtf8) : CZavString();
-}
 
 CSsiItem ItemOf(const CContactRecord& record)
 {
@@ -39,19 +31,6 @@ CSsiItem ItemOf(const CContactRecord& record)
     item.m_chain = record.m_itemChain;
     return item;
 }
-
-class CEditFramePacket : public CSnacPacket
-{
-public:
-    CEditFramePacket(uint16_t subtype, uint32_t requestId) : CSnacPacket(0, 0, 0x13, subtype, 0, requestId) {}
-
-protected:
-    bool WriteFrame(CWireWriter& out) override
-    {
-        WriteSnacHeader(out);
-        return FinishFrame(out);
-    }
-};
 
 const wchar_t* ListKey(uint16_t type)
 {
@@ -117,7 +96,7 @@ void CUvoAccount::SendEdit(uint8_t operation, const CSsiItem& item, uint32_t req
 
 void CUvoAccount::SendEditFrame(bool start)
 {
-    CEditFramePacket frame(start ? 0x11 : 0x12, NextEditRequestId());
+    CSsiBarePacket frame(start ? 0x11 : 0x12, NextEditRequestId());
     SendPacket(frame);
 }
 

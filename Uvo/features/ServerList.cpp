@@ -16,11 +16,6 @@ using namespace UvoAccountUtil;
 namespace
 {
 
-CZavString Utf8Text(const CTlv* tlv)
-{
-    return tlv ? Wire::Decode(tlv->GetData(), tlv->GetLength(), Wire::kCodePageUtf8) : CZavString();
-}
-
 // Host items by their "Account name".
 struct CNamedItem
 {
@@ -30,19 +25,6 @@ struct CNamedItem
     static int Compare(const CNamedItem& a, const CNamedItem& b) { return a.name < b.name ? -1 : (b.name < a.name ? 1 : 0); }
 };
 typedef CTreeMap<CNamedItem, CNamedItem> CNamedItems;
-
-class CBareSsiPacket : public CSnacPacket
-{
-public:
-    CBareSsiPacket(uint16_t subtype, uint32_t requestId) : CSnacPacket(0, 0, 0x13, subtype, 0, requestId) {}
-
-protected:
-    bool WriteFrame(CWireWriter& out) override
-    {
-        WriteSnacHeader(out);
-        return FinishFrame(out);
-    }
-};
 
 } // namespace
 
@@ -143,7 +125,7 @@ unsigned int CUvoAccount::CreateClGroup(const CZavString& name)
 void CUvoAccount::RequestServerList()
 {
     m_contacts.RemoveAll();
-    CBareSsiPacket request(0x04, 0x00010004);
+    CSsiBarePacket request(0x04, 0x00010004);
     SendPacket(request);
 }
 
