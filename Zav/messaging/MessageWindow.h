@@ -8,6 +8,7 @@
 #include "LogEntryInfo.h"
 #include "PopupMenuModel.h"
 #include "MessageWindowSettings.h"
+#include "MessageWindowSettingsDlg.h"
 #include "SettingObserver.h"
 #include "ChatPage.h"
 #include "MessageToolbar.h"
