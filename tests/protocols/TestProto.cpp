@@ -15,6 +15,9 @@
 #define TESTPROTO_VARIANT 1
 #endif
 
+// The chat peer's part (TestProtoChat.cpp).
+void TestProtoChat_OnRequest(Services::CServicesManager* bus, const CZavString& name, CEventArg* arg1);
+
 namespace
 {
 
@@ -234,6 +237,7 @@ public:
             line += CZavString(L"|from ") + sender.GetString();
         Record(line);
         unsigned int result = Answer(sender, name, arg1, arg2);
+        TestProtoChat_OnRequest(m_pBus, name, arg1);
         CZavCriticalSection::InterlockedIncrement(&s_nAnswered);
         return result;
     }
