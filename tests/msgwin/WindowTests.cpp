@@ -463,3 +463,56 @@ TEST_F(WindowFixture, PackLoadedMessageFillsABarMadeBeforeThePack)
         EXPECT_EQ(0, m_pWindow->GetSmiliesBar()->GetWidgetCount());
     }
 }
+
+TEST_F(WindowFixture, EmptyingTheInputAfterASendIsNoTyping)
+{
+    UINT saved = CChatPage::s_nTypingQuietMs;
+    CChatPage::s_nTypingQuietMs = 300;
+    MakeWindow();
+    Open(0);
+    FocusInput(m_pWindow, Page(0));
+    TypeText(L"x");
+    PressKey(VK_RETURN);
+    ASSERT_TRUE(PumpUntil([] { return Requests(L"Send message").size() == 1; }));
+    PumpFor(600);
+    std::vector<std::wstring> lines = Plugin().LinesOf(TheWorld().account);
+    bool sent = false;
+    for (const std::wstring& line : lines)
+    {
+        sent = sent || line.compare(0, 12, L"Send message") == 0;
+        if (sent && line.compare(0, 19, L"Typing notification") == 0)
+            EXPECT_EQ(L"Typing notification|" + Hex(Contact(0)) + L"|0", line);
+    }
+    EXPECT_EQ(L"Typing notification|" + Hex(Contact(0)) + L"|0", lines.back()) << "the quiet time still ends it";
+    CChatPage::s_nTypingQuietMs = saved;
+}
+
+TEST_F(WindowFixture, VolumeScrollReachesTheSelectedLog)
+{
+    MakeWindow();
+    Open(0);
+    CZavArray<CLogEntryInfo> many(10);
+    for (int i = 0; i < 40; ++i)
+        many.Add(CLogEntryInfo(CLogEntryInfo::KindIncoming, 0, 22, CZavString(L"Peer"), CZavString(L"(t)"),
+                               CZavString(L"line of the log")));
+    m_pWindow->AddEntries(Contact(0), many);
+    CMessageLogView* log = Page(0)->GetLogView();
+    log->SetScrollPos(0);
+    SendMessageW(*m_pWindow, WM_VSCROLL, SB_LINEDOWN, 0);
+    EXPECT_GT(log->GetScrollPos(), 0);
+}
+
+TEST_F(WindowFixture, RemadeFontsReachEveryInput)
+{
+    MakeWindow();
+    Open(0);
+    Open(1);
+    for (int code = 0; code <= 1; ++code)
+    {
+        m_pWindow->OnSettingsChanged(code);
+        for (int which = 0; which <= 1; ++which)
+            EXPECT_EQ(reinterpret_cast<WPARAM>(m_pWindow->GetSettings().m_hEditFont),
+                      static_cast<WPARAM>(SendMessageW(Page(which)->GetInput(), WM_GETFONT, 0, 0)))
+                << "code " << code << " page " << which;
+    }
+}
