@@ -264,7 +264,7 @@ void CEventsOptionsPage::ApplyEnabling()
 void CEventsOptionsPage::OnCommand(int code, int id, HWND control)
 {
     COptionsPage::OnCommand(code, id, control);
-    if (code == BN_CLICKED && (id == IDC_OPT_EVTOFF || id == IDC_OPT_EVTSHOWMSG))
+    if (IsToggle(code) && (id == IDC_OPT_EVTOFF || id == IDC_OPT_EVTSHOWMSG))
         ApplyEnabling();
 }
 
@@ -331,7 +331,7 @@ void CHistoryOptionsPage::ApplyEnabling()
 void CHistoryOptionsPage::OnCommand(int code, int id, HWND control)
 {
     COptionsPage::OnCommand(code, id, control);
-    if (code == BN_CLICKED && (id == IDC_OPT_SAVEHIST || id == IDC_OPT_SHOWINMW))
+    if (IsToggle(code) && (id == IDC_OPT_SAVEHIST || id == IDC_OPT_SHOWINMW))
         ApplyEnabling();
 }
 
@@ -397,7 +397,7 @@ void CAntiSpamOptionsPage::ApplyEnabling()
 void CAntiSpamOptionsPage::OnCommand(int code, int id, HWND control)
 {
     COptionsPage::OnCommand(code, id, control);
-    if (code == BN_CLICKED && (id == IDC_OPT_ONLYLIST || id == IDC_OPT_BOTON))
+    if (IsToggle(code) && (id == IDC_OPT_ONLYLIST || id == IDC_OPT_BOTON))
         ApplyEnabling();
 }
 

@@ -91,11 +91,9 @@ void CAlertsOptionsPage::ApplyEnabling()
 void CAlertsOptionsPage::OnCommand(int code, int id, HWND control)
 {
     COptionsPage::OnCommand(code, id, control);
-    if (code != BN_CLICKED)
-        return;
-    if (id == IDC_OPT_SOUNDON || id == IDC_OPT_ADVSOUND || id == IDC_OPT_VIBRAON)
+    if (IsToggle(code) && (id == IDC_OPT_SOUNDON || id == IDC_OPT_ADVSOUND || id == IDC_OPT_VIBRAON))
         ApplyEnabling();
-    else if (id == IDC_OPT_ALERTS)
+    else if (code == BN_CLICKED && id == IDC_OPT_ALERTS)
     {
         // The editor starts from what the page would store: an earlier edit not yet applied.
         CAlertsDlg editor(m_bAlertsEdited ? m_editedAlerts : m_pDialog->Settings()->m_alerts.m_alerts);
@@ -199,11 +197,9 @@ void CInterfaceOptionsPage::ApplyEnabling()
 void CInterfaceOptionsPage::OnCommand(int code, int id, HWND control)
 {
     COptionsPage::OnCommand(code, id, control);
-    if (code != BN_CLICKED)
-        return;
-    if (id == IDC_OPT_SMILIESOFF)
+    if (IsToggle(code) && id == IDC_OPT_SMILIESOFF)
         ApplyEnabling();
-    else if (id == IDC_OPT_COLORS)
+    else if (code == BN_CLICKED && id == IDC_OPT_COLORS)
     {
         CSkinColorsDlg editor(m_bColorsEdited ? m_editedColors : m_pDialog->Settings()->m_interface.m_colors);
         if (editor.DoModal(*m_pDialog) == IDOK)
