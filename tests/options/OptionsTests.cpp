@@ -11,9 +11,12 @@
 #include "NLed.h"
 #include "OptionsPages.h"
 #include "ProgramTexts.h"
+#include "MessageWindowSettings.h"
+#include "MessageWindowSettingsDlg.h"
 
 using namespace OptionsTest;
 using namespace DlgTest;
+using UiTest::PumpUntil;
 
 namespace
 {
@@ -660,4 +663,48 @@ TEST_F(OptionsFixture, AcceptingALanguageSwitchEndsCleanly)
     GetProgramLang()->ChangeLang(CZavString(ZAV_DEFAULT_LANGUAGE));
     EXPECT_EQ(IDOK, m_nResult);
     EXPECT_EQ(1, std::count(m_recorder.codes.begin(), m_recorder.codes.end(), int(ESettingLanguage)));
+}
+
+// ---- The message window's settings ----
+
+namespace
+{
+class CMwObserver : public MMessageWindowSettingsObserver
+{
+public:
+    void OnSettingsChanged(int code) override { codes.push_back(code); }
+    std::vector<int> codes;
+};
+} // namespace
+
+TEST_F(OptionsFixture, GeneralPageOpensTheMessageWindowSettingsOverTheDialog)
+{
+    CMessageWindowSettings mw(nullptr);
+    CMwObserver observer;
+    for (bool seam : {false, true})
+    {
+        COptionsDlg::SetMessageWindowSettings(seam ? &mw : nullptr, seam ? &observer : nullptr);
+        int dialogs = 0;
+        HWND owner = nullptr;
+        RunDialog(false, [&]() {
+            HWND page = ShowPage(COptionsDlg::EPageGeneral);
+            ClickItem(page, IDC_OPT_MWSETTINGS);
+            PumpUntil([&]() { return CountWindows(MainThread(), kDialogClass) > 1; }, seam ? 3000 : 500);
+            dialogs = CountWindows(MainThread(), kDialogClass);
+            HWND top = GetForegroundWindow();
+            owner = GetWindow(top, GW_OWNER);
+            if (dialogs > 1)
+            {
+                PostMessageW(top, WM_COMMAND, IDCANCEL, 0);
+                PumpUntil([&]() { return CountWindows(MainThread(), kDialogClass) == 1; }, 3000);
+            }
+            Cancel();
+        });
+        EXPECT_EQ(seam ? 2 : 1, dialogs) << "seam set " << seam;
+        if (seam)
+            EXPECT_NE(nullptr, owner);
+        EXPECT_EQ(IDCANCEL, m_nResult);
+    }
+    COptionsDlg::SetMessageWindowSettings(nullptr, nullptr);
+    EXPECT_TRUE(observer.codes.empty()) << "cancelled without changes";
 }
