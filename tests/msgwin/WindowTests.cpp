@@ -481,7 +481,9 @@ TEST_F(WindowFixture, EmptyingTheInputAfterASendIsNoTyping)
     {
         sent = sent || line.compare(0, 12, L"Send message") == 0;
         if (sent && line.compare(0, 19, L"Typing notification") == 0)
+        {
             EXPECT_EQ(L"Typing notification|" + Hex(Contact(0)) + L"|0", line);
+        }
     }
     EXPECT_EQ(L"Typing notification|" + Hex(Contact(0)) + L"|0", lines.back()) << "the quiet time still ends it";
     CChatPage::s_nTypingQuietMs = saved;
