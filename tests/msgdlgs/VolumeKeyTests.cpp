@@ -83,17 +83,20 @@ void PressAndPump(const std::vector<WORD>& keys)
 TEST(VolumeKeys, ScrollOnlyTheWindowInFront)
 {
     enum TPlace { EInFront, EHidden, EBehind };
+    const WORD kSkipNextF6 = 0x5C;
     struct TCase
     {
         const char* name;
         TPlace place;
+        std::vector<WORD> keys;
         std::vector<WPARAM> scrolls;   // what the target gets
-        std::vector<WPARAM> passed;    // the key-downs the window in front gets
+        std::vector<WPARAM> passed;    // the key-downs that reach the window with the focus
     };
     const TCase cases[] = {
-        {"in front: swallowed and scrolled", EInFront, {SB_LINEDOWN, SB_LINEUP}, {}},
-        {"hidden: passed on", EHidden, {}, {VK_F7, VK_F6}},
-        {"behind another window: passed on", EBehind, {}, {VK_F7, VK_F6}},
+        {"in front: swallowed and scrolled", EInFront, {VK_F7, VK_F6}, {SB_LINEDOWN, SB_LINEUP}, {}},
+        {"in front: one F6 after 0x5C passes", EInFront, {kSkipNextF6, VK_F6, VK_F6}, {SB_LINEUP}, {kSkipNextF6, VK_F6}},
+        {"hidden: passed on", EHidden, {VK_F7, VK_F6}, {}, {VK_F7, VK_F6}},
+        {"behind another window: passed on", EBehind, {VK_F7, VK_F6}, {}, {VK_F7, VK_F6}},
     };
     for (const TCase& c : cases)
     {
@@ -105,12 +108,9 @@ TEST(VolumeKeys, ScrollOnlyTheWindowInFront)
         EXPECT_EQ(nullptr, SetVolumeKeyTarget(target.hwnd()));
         EXPECT_TRUE(IsVolumeKeyHookInstalled());
         Front(c.place == EInFront ? target.hwnd() : other.hwnd());
-        PressAndPump({VK_F7, VK_F6});
+        PressAndPump(c.keys);
         EXPECT_EQ(c.scrolls, target.scrolls);
-        if (c.place == EInFront)
-            EXPECT_TRUE(target.keys.empty()) << "the keys were swallowed";
-        else
-            EXPECT_EQ(c.passed, other.keys);
+        EXPECT_EQ(c.passed, c.place == EInFront ? target.keys : other.keys);
         EXPECT_EQ(target.hwnd(), SetVolumeKeyTarget(nullptr));
         EXPECT_FALSE(IsVolumeKeyHookInstalled());
     }
