@@ -532,3 +532,16 @@ extern "C" long TestProto_LivePages()
 {
     return s_nLivePages;
 }
+
+// For the sources beside this one that post as an account would (TestProtoPosts.cpp).
+bool TestProtoAccountOwner(unsigned int accountId, Services::CServicesManager*& bus, unsigned int& owner,
+                           ZAV_GUID& protocol)
+{
+    CTestAccount* account = FindAccount(accountId);
+    if (!account)
+        return false;
+    bus = account->m_pBus;
+    owner = account->m_nOwnerListener;
+    protocol = account->m_protocol;
+    return true;
+}
