@@ -322,12 +322,13 @@ LRESULT CALLBACK CSearchResultsPage::ListProc(HWND hwnd, UINT message, WPARAM wP
     WNDPROC original = page->m_pListProc;
     POINT point = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
     bool hold = false;
-    if (message == WM_LBUTTONDOWN)
+    // A quick second press on the desktop arrives as a double click.
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK)
     {
         SHRGINFO gesture = {sizeof(SHRGINFO), hwnd, point, SHRG_RETURNCMD};
         hold = SHRecognizeGesture(&gesture) == GN_CONTEXTMENU;
     }
-    else if (message == WM_RBUTTONDOWN)
+    else if (message == WM_RBUTTONDOWN || message == WM_RBUTTONDBLCLK)
         hold = true;
     else if (message == WM_RBUTTONUP)
         return 0;

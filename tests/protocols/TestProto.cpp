@@ -15,6 +15,10 @@
 #define TESTPROTO_VARIANT 1
 #endif
 
+// Beside this file (TestProtoPosts.cpp): how an account answers "Stop search".
+unsigned int TestProtoStopSearch(unsigned int accountId);
+unsigned int TestProtoFillFindMenu(CPopupMenu* menu);
+
 namespace
 {
 
@@ -324,6 +328,10 @@ public:
         }
         if (name == CZavString(L"Search") && arg1)
             return 100 + static_cast<CEventArgInt*>(arg1)->m_nValue;
+        if (name == CZavString(L"Stop search"))
+            return TestProtoStopSearch(m_nAccountId);
+        if (name == CZavString(L"Init find menu") && arg2)
+            return TestProtoFillFindMenu(AddressIn<CPopupMenu>(arg2));
         if (name == CZavString(L"Rename group") && arg1)
             return static_cast<CEventArgInt*>(arg1)->m_nValue == 666 ? 1 : 0;
         return 0;
