@@ -67,8 +67,13 @@ void FitEditorListColumn(HWND list, int less)
 
 void RemeasureEditorList(HWND list)
 {
-    if (list)
-        SendMessageW(list, WM_SETFONT, SendMessageW(list, WM_GETFONT, 0, 0), FALSE);
+    RECT rc;
+    if (!list || !GetWindowRect(list, &rc))
+        return;
+    // A list asks again when its size changes: one pixel taller, then back.
+    const UINT flags = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    SetWindowPos(list, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top + 1, flags);
+    SetWindowPos(list, nullptr, 0, 0, rc.right - rc.left, rc.bottom - rc.top, flags);
 }
 
 int EditorListSelection(HWND list)

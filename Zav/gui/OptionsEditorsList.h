@@ -9,8 +9,8 @@
 void PrepareEditorList(HWND list, int less);
 // The column takes the list's client width less `less` pixels.
 void FitEditorListColumn(HWND list, int less);
-// Asks the owner for the row height again (an owner-drawn list asks only when its font is
-// set, before its dialog can answer).
+// Asks the owner for the row height again: an owner-drawn list first asks while its dialog
+// is being made, before the dialog can answer.
 void RemeasureEditorList(HWND list);
 
 int EditorListSelection(HWND list);

@@ -98,6 +98,8 @@ void CSkinColorsDlg::OnDrawItem(int id, DRAWITEMSTRUCT* item)
         FillRect(item->hDC, &sample, brush);
         DeleteObject(brush);
     }
+    // A sample in the list's own colour would not show without its edge.
+    FrameRect(item->hDC, &sample, GetSysColorBrush(COLOR_GRAYTEXT));
     DrawEditorRowText(item, sample.right + HIDPI_ScaleX(5), ProgramText(kTextFirstColor + static_cast<int>(item->itemID)));
 }
 
