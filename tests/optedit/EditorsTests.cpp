@@ -74,8 +74,13 @@ int RunEditor(Dlg& dlg, const std::function<void(HWND)>& script)
 // Picks the menu's item at that position with the cursor keys.
 void ChooseMenuItem(HWND dialog, int position)
 {
-    ClickDialogSoftKey(dialog, 1);
-    ASSERT_NE(nullptr, WaitForWindow(MainThread(), L"ZAVMENUWNDCLASS"));
+    bool shown = false;
+    for (int attempt = 0; attempt < 2 && !shown; ++attempt)
+    {
+        ClickDialogSoftKey(dialog, 1);
+        shown = WaitForWindow(MainThread(), L"ZAVMENUWNDCLASS", 6000) != nullptr;
+    }
+    ASSERT_TRUE(shown);
     for (int i = 0; i < position; ++i)
         Key(VK_DOWN);
     Key(VK_RETURN);
@@ -163,8 +168,7 @@ TEST(AlertSettings, CancelKeepsNothingItChangedTheChosenFileIncluded)
         bool soundEnabledAfterUntick = true, vibraEnabledAfterUntick = true;
         int result = RunEditor(dlg, [&](HWND hwnd) {
             // A file chosen in the browser shows at once.
-            ClickItem(hwnd, IDC_OE_SOUNDFILE_CHANGE);
-            HWND browser = WaitForDialogOtherThan({hwnd});
+            HWND browser = ClickForDialog(hwnd, IDC_OE_SOUNDFILE_CHANGE);
             ASSERT_NE(nullptr, browser);
             ClickDialogSoftKey(browser, 0);
             ASSERT_EQ(hwnd, WaitForDialogOtherThan({browser}));

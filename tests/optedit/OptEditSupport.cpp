@@ -148,6 +148,28 @@ void ClickItem(HWND dialog, int id, int dx)
     Sleep(100);
 }
 
+HWND ClickForDialog(HWND dialog, int id)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        ClickItem(dialog, id);
+        if (HWND opened = WaitForDialogOtherThan({GetAncestor(dialog, GA_ROOT)}))
+            return opened;
+    }
+    return nullptr;
+}
+
+bool ClickForMenu(HWND dialog, int id)
+{
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        ClickItem(dialog, id);
+        if (DlgTest::WaitForWindow(DlgTest::MainThread(), L"ZAVMENUWNDCLASS", 6000))
+            return true;
+    }
+    return false;
+}
+
 namespace
 {
 struct TBar

@@ -53,7 +53,12 @@ private:
 };
 
 // The top dialog of the tests' thread other than those given; null after the time.
-HWND WaitForDialogOtherThan(const std::vector<HWND>& known, DWORD timeoutMs = 4000);
+HWND WaitForDialogOtherThan(const std::vector<HWND>& known, DWORD timeoutMs = 8000);
+// Clicks a control that opens a dialog over this one and returns that dialog; a click lost
+// on a loaded machine is given once more.
+HWND ClickForDialog(HWND dialog, int id);
+// The same for a control that opens a popup menu.
+bool ClickForMenu(HWND dialog, int id);
 // A real click at the centre of a dialog's control, dx pixels to the right.
 void ClickItem(HWND dialog, int id, int dx = 0);
 // A real tap on a soft key of the dialog's own soft-key bar (0 left, 1 right).

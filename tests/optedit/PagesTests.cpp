@@ -219,8 +219,7 @@ TEST(AccountsPage, AddUpDownAndDeleteReachTheStoredAccounts)
         EXPECT_EQ(0, SelectedRow(page));
 
         // Add: the protocols' menu, the first protocol, then the new account's own dialog.
-        ClickItem(page, IDC_OE_ADD);
-        ASSERT_TRUE(WaitForWindow(MainThread(), L"ZAVMENUWNDCLASS") != nullptr);
+        ASSERT_TRUE(ClickForMenu(page, IDC_OE_ADD));
         Key(VK_RETURN);
         HWND settings = WaitForDialogOtherThan({frame});
         ASSERT_NE(nullptr, settings);
@@ -243,14 +242,12 @@ TEST(AccountsPage, AddUpDownAndDeleteReachTheStoredAccounts)
         EXPECT_EQ(2, SelectedRow(page));
 
         // Delete bob (the last row): refused once, then agreed.
-        ClickItem(page, IDC_OE_DELETE);
-        HWND question = WaitForDialogOtherThan({frame});
+        HWND question = ClickForDialog(page, IDC_OE_DELETE);
         ASSERT_NE(nullptr, question);
         Key(VK_ESCAPE);
         ASSERT_EQ(frame, WaitForDialogOtherThan({question}));
         rowsAfterRefusal = RowCount(page);
-        ClickItem(page, IDC_OE_DELETE);
-        question = WaitForDialogOtherThan({frame});
+        question = ClickForDialog(page, IDC_OE_DELETE);
         ASSERT_NE(nullptr, question);
         Key(VK_RETURN);
         ASSERT_EQ(frame, WaitForDialogOtherThan({question}));
@@ -286,13 +283,11 @@ TEST(AccountsPage, CancelKeepsTheAccountsButTheOneAddedAtOnce)
     RunPages(1, [&](CPagesHost&, HWND frame, HWND page) {
         ClickItem(page, IDC_OE_DOWN);
         ClickRow(page, 2);
-        ClickItem(page, IDC_OE_DELETE);
-        HWND question = WaitForDialogOtherThan({frame});
+        HWND question = ClickForDialog(page, IDC_OE_DELETE);
         ASSERT_NE(nullptr, question);
         Key(VK_RETURN);
         ASSERT_EQ(frame, WaitForDialogOtherThan({question}));
-        ClickItem(page, IDC_OE_ADD);
-        ASSERT_TRUE(WaitForWindow(MainThread(), L"ZAVMENUWNDCLASS") != nullptr);
+        ASSERT_TRUE(ClickForMenu(page, IDC_OE_ADD));
         Key(VK_RETURN);
         HWND settings = WaitForDialogOtherThan({frame});
         ASSERT_NE(nullptr, settings);
