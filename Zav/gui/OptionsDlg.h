@@ -36,6 +36,9 @@ public:
     int GetScrollOffset() const { return m_nScroll; }
 
 protected:
+    // A check box's state may have changed: a click, or a double tap (which a check box
+    // that reports its focus announces apart).
+    static bool IsToggle(int code) { return code == BN_CLICKED || code == BN_DOUBLECLICKED; }
     // Sets a label's text from the program's text id.
     void SetText(int itemId, int textId);
     bool IsChecked(int itemId) const;

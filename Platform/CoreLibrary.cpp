@@ -1,0 +1,6 @@
+#include "CoreLibrary.h"
+
+const wchar_t* CoreSystemLibraryName()
+{
+    return L"user32.dll";
+}

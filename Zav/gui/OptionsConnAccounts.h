@@ -1,0 +1,79 @@
+// The options dialog's Connection page (the network manager's default proxy) and Accounts
+// page (the protocols manager's accounts).
+#pragma once
+#include <windows.h>
+#include "ZavWMUI_Dlg.h"
+#include "NetConnection.h"
+
+// Loads the network manager's defaults and stores them back only when the dialog stores
+// its pages.
+class CConnectionOptionsPage : public UI::CZavWMUI_SettingsPan
+{
+public:
+    CConnectionOptionsPage();
+    ~CConnectionOptionsPage() override;
+
+    // "Connection" (54), tab image 55, template 134.
+    CZavString GetTitle() override;
+    CZavArray<int> GetIcons() override;
+    ZavTabDlg::TDialogInfo GetDialog() override;
+
+    void OnInitDialog() override;
+    int DoDataExchange(int save) override;
+    void OnCommand(int code, int id, HWND control) override;
+    HBRUSH GetBkBrush() override;
+    COLORREF GetTextColor() override;
+
+    // The record the page's controls give now (what storing hands to the manager).
+    CConnectionSettings ReadControls() const;
+
+private:
+    void ApplyEnabling();
+};
+
+// Mirrors the protocols manager's accounts; each action changes them at once.
+class CAccountsOptionsPage : public UI::CZavWMUI_SettingsPan
+{
+public:
+    CAccountsOptionsPage();
+    ~CAccountsOptionsPage() override;
+
+    // "Accounts" (53), tab image 54, template 130.
+    CZavString GetTitle() override;
+    CZavArray<int> GetIcons() override;
+    ZavTabDlg::TDialogInfo GetDialog() override;
+
+    void OnInitDialog() override;
+    int DoDataExchange(int save) override;
+    void OnCommand(int code, int id, HWND control) override;
+    void OnNotify(HWND from, int id, int code, NMHDR* header) override;
+    void OnDrawItem(int id, DRAWITEMSTRUCT* item) override;
+    void OnMeasureItem(int id, MEASUREITEMSTRUCT* item) override;
+    void OnWindowPosChanged(WINDOWPOS* pos) override;
+    HBRUSH GetBkBrush() override;
+    COLORREF GetTextColor() override;
+
+    // The actions, as the buttons run them.
+    void AddAccount();
+    // Creates an account of the loaded protocol at that index, adds its row and opens its
+    // settings; false when none was made.
+    bool AddAccountOfProtocol(unsigned int protocolIndex);
+    void OpenSettings();
+    // Asks first: deleting an account deletes its stored data.
+    void DeleteSelected();
+    void MoveSelected(int step);
+
+    int GetSelectedRow() const;
+    int GetRowCount() const;
+    unsigned int GetRowAccount(int row) const;
+
+    // Whether the user agrees to delete the account; a message box unless replaced (tests).
+    typedef bool (*DeleteQuestion)(HWND owner, const CZavString& accountName);
+    static void SetDeleteQuestion(DeleteQuestion question);
+
+private:
+    void FillList();
+    int InsertRow(int index, unsigned int accountId);
+    void SelectRow(int row);
+    void Layout();
+};
