@@ -97,6 +97,11 @@ CZavString TimeText(const CZavTime& time)
     return CZavString(L"(") + time.ToString(CZavString(L"%c")) + CZavString(L")");
 }
 
+void AnnounceNewBuild(void* notifications, unsigned int build)
+{
+    static_cast<CNotificationManager*>(notifications)->ShowNewVersion(static_cast<int>(build));
+}
+
 const unsigned int kIconIncoming = 22;
 const unsigned int kIconOutgoing = 23;
 const unsigned int kIconDelivered = 24;
@@ -295,7 +300,7 @@ void CMainWnd::RunDeferred(int eventIndex, CEventArg* arg1, CEventArg* arg2)
             m_pStatusBar->SetGlobalButton(0, info.m_images);
         UpdateTrayIcon();
         if (info.m_nStatus >= STATUS_ONLINE && IsUpdateCheckDue() && m_pUI)
-            StartUpdateCheck(m_pUI->Notifications());
+            StartUpdateCheck(AnnounceNewBuild, m_pUI->Notifications());
         break;
     }
     case EvAddStatusButton:

@@ -7,7 +7,6 @@
 #include "ServicesManager.h"
 #include "SettingsStore.h"
 #include "CoreServices.h"
-#include "Notifications.h"
 
 #ifndef ZAV_UPDATE_HOST
 #define ZAV_UPDATE_HOST L"update.zavpda.invalid"
@@ -61,17 +60,24 @@ void CloseSessionLocked()
     }
 }
 
+struct CheckJob
+{
+    ZavNewBuildAnnounce announce;
+    void* context;
+};
+
 DWORD WINAPI CheckThread(void* parameter)
 {
-    CNotificationManager* notifications = static_cast<CNotificationManager*>(parameter);
+    CheckJob job = *static_cast<CheckJob*>(parameter);
+    delete static_cast<CheckJob*>(parameter);
     unsigned int build = QueryLatestBuild();
     if (!build)
         return 0; // the next trigger tries again
     CZavLock lock(Lock());
     if (s_bCancel)
         return 0;
-    if (build > ZAV_BUILD_NUMBER && notifications)
-        notifications->ShowNewVersion(static_cast<int>(build));
+    if (build > ZAV_BUILD_NUMBER && job.announce)
+        job.announce(job.context, build);
     SetLastVersionCheckTime(static_cast<unsigned int>(CZavTime().GetUnixTime()));
     return 0;
 }
@@ -219,7 +225,7 @@ bool IsUpdateCheckDue()
     return IsUpdateCheckDue(GetLastVersionCheckTime(), static_cast<unsigned int>(CZavTime().GetUnixTime()));
 }
 
-bool StartUpdateCheck(CNotificationManager* notifications)
+bool StartUpdateCheck(ZavNewBuildAnnounce announce, void* context)
 {
     CZavLock lock(Lock());
     if (s_hThread)
@@ -230,7 +236,10 @@ bool StartUpdateCheck(CNotificationManager* notifications)
         s_hThread = nullptr;
     }
     s_bCancel = false;
-    s_hThread = CreateThread(nullptr, 0, CheckThread, notifications, 0, nullptr);
+    CheckJob* job = new CheckJob{announce, context};
+    s_hThread = CreateThread(nullptr, 0, CheckThread, job, 0, nullptr);
+    if (!s_hThread)
+        delete job;
     return s_hThread != nullptr;
 }
 

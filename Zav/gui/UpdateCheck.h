@@ -4,7 +4,6 @@
 #include <windows.h>
 #include "ZavString.h"
 
-class CNotificationManager;
 namespace Services { class CSettingsStore; }
 
 // The program's own build number.
@@ -40,10 +39,13 @@ void SetLastVersionCheckTime(unsigned int time);
 bool IsUpdateCheckDue(unsigned int last, unsigned int now);
 bool IsUpdateCheckDue();
 
-// Starts the check thread unless the previous one still runs; it announces a newer build
-// through the manager (which must outlive it: StopUpdateCheck before it goes). False when
-// no thread was started.
-bool StartUpdateCheck(CNotificationManager* notifications);
+// How a newer build is announced (the main window: the new-version bubble); on the check's
+// thread, with the context given to StartUpdateCheck.
+typedef void (*ZavNewBuildAnnounce)(void* context, unsigned int build);
+
+// Starts the check thread unless the previous one still runs. What the announcement uses
+// must outlive the thread: StopUpdateCheck before it goes. False when no thread was started.
+bool StartUpdateCheck(ZavNewBuildAnnounce announce, void* context);
 // Cancels a running check (its connection is closed) and waits for its thread. Called
 // before the settings store and the notification queue go.
 void StopUpdateCheck();
