@@ -223,6 +223,8 @@ int COptionsDlg::Run(HWND parent, CGlobalSettings* settings, const CZavArray<MSe
     COptionsDlg* dlg = new (std::nothrow) COptionsDlg(settings, observers, openAtAccounts);
     if (!dlg)
         return -1;
+    // The pages' track bar and up-down control.
+    InitProgramControls();
     int result = dlg->DoModal(parent);
     delete dlg;
     return result;

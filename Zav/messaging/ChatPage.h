@@ -89,6 +89,7 @@ private:
     void ReadLineCount();
     int InputTextLength() const;
     void MoveFocusOut(bool previous);
+    void DoCopyAll();
 
     CMessageLogView* m_pLogView;
     CImageButton* m_pSendButton;
@@ -98,6 +99,7 @@ private:
     int m_nLineCount;
     int m_nVisibleLines;
     bool m_bScrollBar;
+    bool m_bClearing;
     CMessageWindowSettings* m_pSettings;
     MChatPageObserver* m_pObserver;
 };

@@ -8,6 +8,7 @@
 #include "LogEntryInfo.h"
 #include "PopupMenuModel.h"
 #include "MessageWindowSettings.h"
+#include "MessageWindowSettingsDlg.h"
 #include "SettingObserver.h"
 #include "ChatPage.h"
 #include "MessageToolbar.h"
@@ -125,6 +126,8 @@ public:
 
     // ---- Overrides ----
     void OnInitDialog() override;
+    void OnCommand(int code, int id, HWND control) override;
+    void OnWindowPosChanged(WINDOWPOS* pos) override;
     long OnMessage(unsigned int message, WPARAM wParam, LPARAM lParam) override;
     void OnChar(int character, long keyData) override;
     void OnClose() override;
@@ -157,10 +160,13 @@ private:
     void PlaceToolbar();
     void FocusSelectedInput();
     RECT ToolbarRect();
+    // The default replies in the language they were last made in.
+    static CZavArray<CZavString> DefaultReplies();
 
     CMessageToolbar* m_pToolbar;
     CMessageWindowSettings m_settings;
     MMessageWindowObserver* m_pObserver;
+    CZavArray<CZavString> m_defaultReplies;
 };
 
 // Creates the window modeless and hidden, owned by the given window (the main window),

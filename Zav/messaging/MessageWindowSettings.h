@@ -7,14 +7,6 @@
 
 namespace Services { class CSettingsStore; }
 
-// Told by the settings dialog of each page whose values were applied: 0 history, 1 editor,
-// 2 smilies, 3 replies, 4 controlling.
-class MMessageWindowSettingsObserver
-{
-public:
-    virtual void OnSettingsChanged(int code) = 0;
-};
-
 class CMessageWindowSettings
 {
 public:

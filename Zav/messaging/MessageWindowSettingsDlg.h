@@ -45,6 +45,7 @@ public:
     void OnInitDialog() override;
     int DoDataExchange(int save) override;
     void OnCommand(int code, int id, HWND control) override;
+    void OnWindowPosChanged(WINDOWPOS* pos) override;
     HBRUSH GetBkBrush() override;
     COLORREF GetTextColor() override;
 

@@ -134,11 +134,33 @@ void OptionsFixture::ClickItem(HWND page, int id)
     static DWORD s_lastTick = 0;
     if (abs(pt.x - s_last.x) < 8 && abs(pt.y - s_last.y) < 8 && GetTickCount() - s_lastTick < GetDoubleClickTime() + 50)
         Sleep(GetDoubleClickTime() + 50 - (GetTickCount() - s_lastTick));
-    Click(pt);
+    bool box = (GetWindowLongW(item, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX;
+    LRESULT state = SendMessageW(item, BM_GETCHECK, 0, 0);
+    auto arrived = [&]() {
+        if (box)
+            return SendMessageW(item, BM_GETCHECK, 0, 0) != state;
+        GUITHREADINFO info = {sizeof(info)};
+        return GetGUIThreadInfo(MainThread(), &info) && (info.hwndFocus == item || GetParent(info.hwndFocus) == item);
+    };
+    // Under load the system's input queue may drop a click; one more is what a user would do.
+    // A push button may open a dialog that takes the focus: clicked once only.
+    LONG type = GetWindowLongW(item, GWL_STYLE) & BS_TYPEMASK;
+    wchar_t cls[16] = {};
+    GetClassNameW(item, cls, 16);
+    bool push = lstrcmpiW(cls, L"Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
+    for (int attempt = 0; attempt < (push ? 1 : 2); ++attempt)
+    {
+        Click(pt);
+        DWORD start = GetTickCount();
+        while (!push && !arrived() && GetTickCount() - start < 1500)
+            Sleep(10);
+        if (push || arrived())
+            break;
+        Sleep(GetDoubleClickTime() + 50);
+    }
     s_last = pt;
     s_lastTick = GetTickCount();
     SendMessageTimeoutW(page, WM_NULL, 0, 0, SMTO_NORMAL, 1000, nullptr);
-    Sleep(20);
 }
 
 void OptionsFixture::Reload(int page)

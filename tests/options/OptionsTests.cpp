@@ -11,9 +11,12 @@
 #include "NLed.h"
 #include "OptionsPages.h"
 #include "ProgramTexts.h"
+#include "MessageWindowSettings.h"
+#include "MessageWindowSettingsDlg.h"
 
 using namespace OptionsTest;
 using namespace DlgTest;
+using UiTest::PumpUntil;
 
 namespace
 {
@@ -540,4 +543,168 @@ TEST_F(OptionsFixture, EmptyListsKeepTheStoredNamesAndAMissingNameTakesTheFirst)
     EXPECT_EQ(firstSkin, Wide(m_settings.m_interface.m_strSkinName));
     EXPECT_EQ(firstAlerts, Wide(m_settings.m_alerts.m_strPackName));
     EXPECT_EQ(std::vector<int>({15, 17, 19}), m_recorder.codes);
+}
+
+// ---- Keys ----
+
+namespace
+{
+HWND FocusOf(DWORD thread)
+{
+    GUITHREADINFO info = {sizeof(info)};
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+}
+
+struct TTabStops
+{
+    HWND page;
+    std::vector<int> ids;
+};
+
+BOOL CALLBACK CollectTabStop(HWND child, LPARAM param)
+{
+    TTabStops* stops = reinterpret_cast<TTabStops*>(param);
+    if (GetParent(child) == stops->page && IsWindowVisible(child) && IsWindowEnabled(child) &&
+        (GetWindowLongW(child, GWL_STYLE) & WS_TABSTOP))
+        stops->ids.push_back(GetDlgCtrlID(child));
+    return TRUE;
+}
+} // namespace
+
+TEST_F(OptionsFixture, KeysReachEveryControlOfEachPageFromTheTabRow)
+{
+    RunDialog(false, [&]() {
+        for (int index = COptionsDlg::EPageGeneral; index <= COptionsDlg::EPageHardware; ++index)
+        {
+            HWND page = ShowPage(index);
+            TTabStops expected = {page, {}};
+            EnumChildWindows(page, CollectTabStop, reinterpret_cast<LPARAM>(&expected));
+            std::sort(expected.ids.begin(), expected.ids.end());
+            EXPECT_FALSE(expected.ids.empty()) << "page " << index;
+            OnGui([&]() { SetFocus(m_dlg->GetFocusButton()); });
+            Key(VK_DOWN);
+            std::vector<int> reached;
+            for (int step = 0; step < 30; ++step)
+            {
+                SendMessageTimeoutW(*m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 1000, nullptr);
+                HWND focus = FocusOf(MainThread());
+                // A drop-down list's focus may sit in its own edit; count the list.
+                if (focus && GetParent(focus) != page && GetParent(GetParent(focus)) == page)
+                    focus = GetParent(focus);
+                if (!focus || GetParent(focus) != page)
+                    break;
+                int id = GetDlgCtrlID(focus);
+                if (std::find(reached.begin(), reached.end(), id) != reached.end())
+                    break;
+                reached.push_back(id);
+                RECT rc, client;
+                GetWindowRect(focus, &rc);
+                MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+                GetClientRect(page, &client);
+                EXPECT_TRUE(rc.top >= 0 && rc.bottom <= client.bottom) << "page " << index << ", control " << id;
+                Key(VK_TAB);
+            }
+            std::sort(reached.begin(), reached.end());
+            EXPECT_EQ(expected.ids, reached) << "page " << index;
+        }
+        Cancel();
+    });
+}
+
+TEST_F(OptionsFixture, APageShorterThanItsControlsScrollsToTheFocusedOne)
+{
+    int scroll = -1, range = 0;
+    bool inView = false;
+    RunDialog(false, [&]() {
+        HWND page = ShowPage(COptionsDlg::EPageInterface);
+        COptionsPage* pan = nullptr;
+        OnGui([&]() {
+            pan = static_cast<COptionsPage*>(m_dlg->FindTab(COptionsDlg::EPageInterface)->m_pPage);
+            RECT rc;
+            GetWindowRect(page, &rc);
+            MapWindowPoints(nullptr, *m_dlg, reinterpret_cast<POINT*>(&rc), 2);
+            // A landscape screen leaves about this much room above the tab row.
+            MoveWindow(page, rc.left, rc.top, rc.right - rc.left, 90, TRUE);
+            SetFocus(GetDlgItem(page, IDC_OPT_SKIN));
+        });
+        SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE};
+        GetScrollInfo(page, SB_VERT, &si);
+        range = si.nMax - si.nMin + 1 - static_cast<int>(si.nPage);
+        // Skin, Colors, Turn off smilies, pack, Scaled smilies, language.
+        for (int i = 0; i < 5; ++i)
+            Key(VK_TAB);
+        SendMessageTimeoutW(*m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 1000, nullptr);
+        HWND focus = FocusOf(MainThread());
+        EXPECT_EQ(Item(page, IDC_OPT_LANG), focus);
+        RECT rc, client;
+        GetWindowRect(Item(page, IDC_OPT_LANG), &rc);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+        GetClientRect(page, &client);
+        inView = rc.top >= 0 && rc.bottom <= client.bottom;
+        OnGui([&]() { scroll = pan->GetScrollOffset(); });
+        Cancel();
+    });
+    EXPECT_GT(range, 0) << "a scroll bar over the hidden part";
+    EXPECT_GT(scroll, 0);
+    EXPECT_TRUE(inView);
+}
+
+TEST_F(OptionsFixture, AcceptingALanguageSwitchEndsCleanly)
+{
+    m_recorder.hook = [&](int code) {
+        if (code == ESettingLanguage)
+            GetProgramLang()->ChangeLang(m_settings.m_interface.m_strLanguage);
+    };
+    RunDialog(false, [&]() {
+        HWND page = ShowPage(COptionsDlg::EPageInterface);
+        SendMessageW(Item(page, IDC_OPT_LANG), CB_SETCURSEL, 1, 0);
+        Accept();
+    });
+    GetProgramLang()->ChangeLang(CZavString(ZAV_DEFAULT_LANGUAGE));
+    EXPECT_EQ(IDOK, m_nResult);
+    EXPECT_EQ(1, std::count(m_recorder.codes.begin(), m_recorder.codes.end(), int(ESettingLanguage)));
+}
+
+// ---- The message window's settings ----
+
+namespace
+{
+class CMwObserver : public MMessageWindowSettingsObserver
+{
+public:
+    void OnSettingsChanged(int code) override { codes.push_back(code); }
+    std::vector<int> codes;
+};
+} // namespace
+
+TEST_F(OptionsFixture, GeneralPageOpensTheMessageWindowSettingsOverTheDialog)
+{
+    CMessageWindowSettings mw(nullptr);
+    CMwObserver observer;
+    for (bool seam : {false, true})
+    {
+        COptionsDlg::SetMessageWindowSettings(seam ? &mw : nullptr, seam ? &observer : nullptr);
+        int dialogs = 0;
+        HWND owner = nullptr;
+        RunDialog(false, [&]() {
+            HWND page = ShowPage(COptionsDlg::EPageGeneral);
+            ClickItem(page, IDC_OPT_MWSETTINGS);
+            PumpUntil([&]() { return CountWindows(MainThread(), kDialogClass) > 1; }, seam ? 3000 : 500);
+            dialogs = CountWindows(MainThread(), kDialogClass);
+            HWND top = GetForegroundWindow();
+            owner = GetWindow(top, GW_OWNER);
+            if (dialogs > 1)
+            {
+                PostMessageW(top, WM_COMMAND, IDCANCEL, 0);
+                PumpUntil([&]() { return CountWindows(MainThread(), kDialogClass) == 1; }, 3000);
+            }
+            Cancel();
+        });
+        EXPECT_EQ(seam ? 2 : 1, dialogs) << "seam set " << seam;
+        if (seam)
+            EXPECT_NE(nullptr, owner);
+        EXPECT_EQ(IDCANCEL, m_nResult);
+    }
+    COptionsDlg::SetMessageWindowSettings(nullptr, nullptr);
+    EXPECT_TRUE(observer.codes.empty()) << "cancelled without changes";
 }

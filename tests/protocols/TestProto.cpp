@@ -19,6 +19,9 @@ void TestProtoProgramOnRequest(const ZAV_GUID& protocol, Services::CServicesMana
 #define TESTPROTO_VARIANT 1
 #endif
 
+// The chat peer's part (TestProtoChat.cpp).
+void TestProtoChat_OnRequest(Services::CServicesManager* bus, const CZavString& name, CEventArg* arg1);
+
 namespace
 {
 
@@ -239,6 +242,7 @@ public:
         Record(line);
         TestProtoProgramOnRequest(m_protocol, m_pBus, m_nAccountId, m_nOwnerListener, name, arg1);
         unsigned int result = Answer(sender, name, arg1, arg2);
+        TestProtoChat_OnRequest(m_pBus, name, arg1);
         CZavCriticalSection::InterlockedIncrement(&s_nAnswered);
         return result;
     }
