@@ -95,6 +95,9 @@ static const wchar_t GetAccountDetailsDlgInfo[] = L"Get account details dlg info
 static const wchar_t GetContactDetailsDlgInfo[] = L"Get contact details dlg info";
 // int search mode; none; handler's result; sync.
 static const wchar_t Search[] = L"Search";
+// none; none; 1 = the running search is stopped, and the account posts one end-of-search
+// "Search result" for it after what it already posted; anything else: it cannot stop; sync.
+static const wchar_t StopSearch[] = L"Stop search";
 // none; addr page array; handler's result; sync.
 static const wchar_t GetFindUserDlgInfo[] = L"Get find user dlg info";
 // int first value; int second value; 0 = filled; sync.

@@ -1144,6 +1144,11 @@ unsigned int CProtocolsManager::Search(unsigned int accountId, unsigned int mode
     return ForwardResult(accountId, BusName::Search, IntArg(mode), nullptr);
 }
 
+unsigned int CProtocolsManager::StopSearch(unsigned int accountId)
+{
+    return ForwardResult(accountId, BusName::StopSearch, nullptr, nullptr);
+}
+
 unsigned int CProtocolsManager::GetFindUserDlgInfo(unsigned int accountId, void* pages)
 {
     return ForwardPagesResult(accountId, BusName::GetFindUserDlgInfo, nullptr, pages, true);

@@ -111,6 +111,9 @@ public:
     // the account does not answer in time or the name is too long for a record's name
     // (over 255 UTF-8 bytes): a list kept under such a name could never be saved.
     bool QueryAccountName(unsigned int accountId, CZavString& qualified);
+    // "Stop search" to the account: 1 when it stopped its running search (not in the slot
+    // table: plug-ins never call it).
+    unsigned int StopSearch(unsigned int accountId);
     unsigned int CreateAccountWithProperties(const ZAV_GUID& protocol, CPropertyList* properties);
     void LoadAccounts();
     void SaveAccounts(const CZavArray<AccountRecord>& accounts);

@@ -262,6 +262,22 @@ int CStatusBar::GetButtonCount(unsigned int accountId)
     return group < 0 ? -1 : m_groups[group].m_pButtons->GetCount();
 }
 
+bool CStatusBar::GetButtonImages(unsigned int accountId, int index, CStatusImageStack& images)
+{
+    CZavArray<CStatusImageStack>* buttons = &m_globals;
+    if (accountId != 0)
+    {
+        int group = FindGroup(accountId);
+        if (group < 0)
+            return false;
+        buttons = m_groups[group].m_pButtons;
+    }
+    if (index < 0 || index >= buttons->GetCount())
+        return false;
+    images = (*buttons)[index];
+    return true;
+}
+
 // ---- Geometry ----
 
 int CStatusBar::Sx(int v) const

@@ -65,6 +65,8 @@ public:
     int GetGroupCount();
     // -1 when the account has no group.
     int GetButtonCount(unsigned int accountId);
+    // The images of the account's button (account 0: a global button); false when none.
+    bool GetButtonImages(unsigned int accountId, int index, CStatusImageStack& images);
     int GetScrollLimit() const { return m_nScrollLimit; }
     int GetScrollOffset() const { return m_nScrollOffset; }
     int GetPressedButton() const { return m_nPressed; }

@@ -19,8 +19,14 @@ void TestProtoProgramOnRequest(const ZAV_GUID& protocol, Services::CServicesMana
 #define TESTPROTO_VARIANT 1
 #endif
 
+<<<<<<< HEAD
 // The chat peer's part (TestProtoChat.cpp).
 void TestProtoChat_OnRequest(Services::CServicesManager* bus, const CZavString& name, CEventArg* arg1);
+=======
+// Beside this file (TestProtoPosts.cpp): how an account answers "Stop search".
+unsigned int TestProtoStopSearch(unsigned int accountId);
+unsigned int TestProtoFillFindMenu(CPopupMenu* menu);
+>>>>>>> statusbar
 
 namespace
 {
@@ -333,6 +339,10 @@ public:
         }
         if (name == CZavString(L"Search") && arg1)
             return 100 + static_cast<CEventArgInt*>(arg1)->m_nValue;
+        if (name == CZavString(L"Stop search"))
+            return TestProtoStopSearch(m_nAccountId);
+        if (name == CZavString(L"Init find menu") && arg2)
+            return TestProtoFillFindMenu(AddressIn<CPopupMenu>(arg2));
         if (name == CZavString(L"Rename group") && arg1)
             return static_cast<CEventArgInt*>(arg1)->m_nValue == 666 ? 1 : 0;
         return 0;
@@ -540,4 +550,17 @@ extern "C" long TestProto_Answered()
 extern "C" long TestProto_LivePages()
 {
     return s_nLivePages;
+}
+
+// For the sources beside this one that post as an account would (TestProtoPosts.cpp).
+bool TestProtoAccountOwner(unsigned int accountId, Services::CServicesManager*& bus, unsigned int& owner,
+                           ZAV_GUID& protocol)
+{
+    CTestAccount* account = FindAccount(accountId);
+    if (!account)
+        return false;
+    bus = account->m_pBus;
+    owner = account->m_nOwnerListener;
+    protocol = account->m_protocol;
+    return true;
 }
