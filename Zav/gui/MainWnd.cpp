@@ -17,6 +17,7 @@
 #include "TrayIcon.h"
 #include "UpdateCheck.h"
 #include "History.h"
+#include "SearchDlg.h"
 
 CMainWnd* g_pMainWnd = nullptr;
 
@@ -82,6 +83,7 @@ CMainWnd::~CMainWnd()
     if (m_pUI)
         m_pUI->SetMessageWindow(nullptr);
     COptionsDlg::SetMessageWindowSettings(nullptr, nullptr);
+    SetSearchDialogHost(nullptr, nullptr);
     delete m_pMessageWindow;
     m_pMessageWindow = nullptr;
     if (m_pContactList)
@@ -138,6 +140,7 @@ void CMainWnd::OnInit()
 
     m_pUI = new CUIResources(m_hWnd);
     m_pUI->Notifications()->SetTapCallback(BubbleTapThunk);
+    SetSearchDialogHost(this, m_pUI->Notifications());
 
     m_nGuiListener = g_ServicesManager.CreateListener(this, CZavString(L"GUI"));
     g_ServicesManager.Subscribe(GUID_ServicesManager, CZavString(BusName::Loaded), m_nGuiListener);
@@ -316,8 +319,8 @@ void CMainWnd::RunMainMenuCommand(int command)
     if (command >= CMD_ACCOUNT_FIRST && command < CMD_ACCOUNT_FIRST + count)
     {
         unsigned int account = g_pProtocolsManager->GetAccountId(static_cast<unsigned int>(command - CMD_ACCOUNT_FIRST));
-        if (account && GetSearchDialogRunner())
-            GetSearchDialogRunner()(m_hWnd, account);
+        if (account)
+            OpenSearchDialog(m_hWnd, account);
     }
     else if (command >= CMD_ACCOUNT_FIRST + count && command < CMD_ACCOUNT_FIRST + 2 * count)
     {

@@ -34,13 +34,6 @@ enum
     WM_ZAV_DEFERRED_EVENT = WM_APP + 60
 };
 
-// Seams for dialogs other parts of the program provide; null: nothing happens.
-// The search dialog for an account, and where the search results go while it runs.
-typedef void (*ZavSearchDlgRun)(HWND parent, unsigned int accountId);
-typedef void (*ZavSearchResultSink)(unsigned int accountId, CEventArg* result);
-void SetSearchDialogHooks(ZavSearchDlgRun run, ZavSearchResultSink results);
-ZavSearchDlgRun GetSearchDialogRunner();
-
 class CMainWnd : public CApplicationWnd,
                  public MCLCtrlObserver,
                  public MStatusBarObserver,

@@ -15,12 +15,10 @@
 #include "UpdateCheck.h"
 #include "History.h"
 #include "PluginEventArgs.h"
+#include "SearchDlg.h"
 
 namespace
 {
-ZavSearchResultSink s_pSearchResults = nullptr;
-ZavSearchDlgRun s_pSearchRunner = nullptr;
-
 // The events the listener hands to the GUI thread as deferred work, by index.
 enum
 {
@@ -117,16 +115,6 @@ struct CMainWnd::CDeferredEvent
     CEventArg* m_pArg2;
 };
 
-void SetSearchDialogHooks(ZavSearchDlgRun run, ZavSearchResultSink results)
-{
-    s_pSearchRunner = run;
-    s_pSearchResults = results;
-}
-
-ZavSearchDlgRun GetSearchDialogRunner()
-{
-    return s_pSearchRunner;
-}
 
 // ---- The listener ----
 
@@ -231,8 +219,7 @@ long CMainWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         Let(arg2);
         break;
     case WM_ZAV_SEARCH_RESULT:
-        if (s_pSearchResults)
-            s_pSearchResults(IntOf(arg1), arg2);
+        OnSearchResultEvent(IntOf(arg1), arg2);
         Let(arg1);
         Let(arg2);
         break;

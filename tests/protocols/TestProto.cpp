@@ -19,14 +19,11 @@ void TestProtoProgramOnRequest(const ZAV_GUID& protocol, Services::CServicesMana
 #define TESTPROTO_VARIANT 1
 #endif
 
-<<<<<<< HEAD
 // The chat peer's part (TestProtoChat.cpp).
 void TestProtoChat_OnRequest(Services::CServicesManager* bus, const CZavString& name, CEventArg* arg1);
-=======
 // Beside this file (TestProtoPosts.cpp): how an account answers "Stop search".
 unsigned int TestProtoStopSearch(unsigned int accountId);
 unsigned int TestProtoFillFindMenu(CPopupMenu* menu);
->>>>>>> statusbar
 
 namespace
 {
