@@ -18,6 +18,10 @@
 #include "OptionsEditorsRes.h"
 #include "Power.h"
 #include "PluginEventArgs.h"
+#include "ChatPage.h"
+#include "MessageLog.h"
+#include "MessageLogView.h"
+#include "LogItems.h"
 
 #ifndef ZAV_PROGRAM_EXE
 #define ZAV_PROGRAM_EXE L""
@@ -477,5 +481,99 @@ TEST_F(MainWndTest, UnattendedSoundIsRestoredAfterNormalAndAbnormalEnds)
     m_program.Stop();
     EXPECT_TRUE(ReadSound(value));
     EXPECT_EQ(0u, value);
+}
+} // namespace
+
+namespace
+{
+// What the contact's chat log shows: the entry kinds in order ("m" a message, "|" the
+// separator) and the whole text.
+struct ChatView
+{
+    std::wstring kinds;
+    std::wstring text;
+};
+
+ChatView ViewOf(CMessageWindow* window, unsigned int contact)
+{
+    ChatView view;
+    CChatPage* page = window ? window->GetPage(contact) : nullptr;
+    if (!page || !page->GetLogView())
+        return view;
+    CMessageLog* log = page->GetLogView()->GetLog();
+    for (int i = 0; i < log->GetCount(); ++i)
+        view.kinds += log->GetEntry(i)->GetType() == LOG_TYPE_SEPARATOR ? L"|" : L"m";
+    wchar_t* text = nullptr;
+    page->GetLogView()->GetText(text);
+    if (text)
+        view.text = text;
+    FreeLogText(text);
+    return view;
+}
+
+TEST_F(MainWndTest, OpenedChatShowsWaitingMessagesAfterRecentHistory)
+{
+    struct Case
+    {
+        const wchar_t* label;
+        bool saveHistory;
+        bool showHistory;
+        const wchar_t* kinds;
+    };
+    // Four older messages are in the history file when history is kept; two wait.
+    const Case cases[] = {{L"no history", false, false, L"mm"},
+                          {L"history kept, not shown", true, false, L"mm"},
+                          {L"history shown", true, true, L"mmmm|mm"}};
+    for (const Case& c : cases)
+    {
+        SeedOptions options;
+        options.saveHistory = c.saveHistory;
+        options.showHistoryInMW = c.showHistory;
+        options.historyShowCount = 4;
+        SeedProgram({{L"alice", -1, {{L"Bob", L""}}}}, options);
+        ASSERT_TRUE(m_program.Start()) << c.label;
+        unsigned int bob = m_program.ContactNamed(L"Bob");
+        for (int i = 1; i <= 5; ++i)
+            AppendToHistory(bob, 0, 1000000 + i, CZavString((L"old " + std::to_wstring(i)).c_str()));
+        DeliverMessage(bob, L"new one");
+        DeliverMessage(bob, L"new two");
+        m_program.Settle(400);
+        CMainWnd* wnd = m_program.Wnd();
+        wnd->OpenChat(bob);
+        m_program.Settle(200);
+        ChatView view = ViewOf(wnd->MessageWindow(), bob);
+        EXPECT_EQ(c.kinds, view.kinds) << c.label;
+        size_t one = view.text.find(L"new one"), two = view.text.find(L"new two");
+        EXPECT_NE(std::wstring::npos, one) << c.label;
+        EXPECT_LT(one, two) << c.label;
+        if (c.showHistory)
+        {
+            EXPECT_EQ(std::wstring::npos, view.text.find(L"old 1")) << c.label;
+            EXPECT_LT(view.text.find(L"old 2"), view.text.find(L"old 5")) << c.label;
+            EXPECT_LT(view.text.find(L"old 5"), one) << c.label;
+        }
+        else
+            EXPECT_EQ(std::wstring::npos, view.text.find(L"old ")) << c.label;
+        EXPECT_EQ(0, wnd->GetPendingCount(bob)) << c.label;
+        m_program.Stop();
+    }
+}
+
+TEST_F(MainWndTest, MessagesOfAnOpenChatGoStraightToItsLog)
+{
+    SeedProgram({{L"alice", -1, {{L"Bob", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int account = m_program.AccountNamed(L"alice"), bob = m_program.ContactNamed(L"Bob");
+    CMainWnd* wnd = m_program.Wnd();
+    wnd->OpenChat(bob);
+    DeliverMessage(bob, L"hello there");
+    Plugin().setStatus(account, 2);
+    PluginSetEchoSent(true);
+    EXPECT_NE(0, wnd->OnSendMessage(wnd->MessageWindow(), bob, Z(L"hi back")));
+    m_program.Settle(500);
+    EXPECT_EQ(0, wnd->GetPendingCount(bob));
+    ChatView view = ViewOf(wnd->MessageWindow(), bob);
+    EXPECT_EQ(L"mm", view.kinds);
+    EXPECT_LT(view.text.find(L"hello there"), view.text.find(L"hi back"));
 }
 } // namespace
