@@ -13,6 +13,7 @@
 #endif
 
 unsigned int g_nUpdateCheckTimeoutMs = 15000;
+unsigned int g_nUpdateCheckStopWaitMs = 2000;
 
 namespace
 {
@@ -255,8 +256,9 @@ void StopUpdateCheck()
     }
     if (!thread)
         return;
-    // The closed session ends a blocked call at once; the time-outs bound the rest.
-    WaitForSingleObject(thread, 4 * g_nUpdateCheckTimeoutMs + 1000);
+    // Closing the session ends a blocked call where the platform allows it. A check that
+    // still hangs is left to end by itself: past the flag it touches nothing that goes.
+    WaitForSingleObject(thread, g_nUpdateCheckStopWaitMs);
     CloseHandle(thread);
 }
 

@@ -18,8 +18,10 @@ struct CUpdateServer
 };
 CUpdateServer GetUpdateServer();
 
-// How long one step of the request may take before it counts as failed (tests shorten it).
+// How long one step of the request may take before it counts as failed, and how long the
+// shut-down waits for a check before it leaves it behind (tests shorten them).
 extern unsigned int g_nUpdateCheckTimeoutMs;
+extern unsigned int g_nUpdateCheckStopWaitMs;
 
 // A reply's build number: optional white space, decimal digits, optional white space and
 // nothing else; 0 for any other reply (a sign, a letter, an empty or an overlong reply).
@@ -46,7 +48,8 @@ typedef void (*ZavNewBuildAnnounce)(void* context, unsigned int build);
 // Starts the check thread unless the previous one still runs. What the announcement uses
 // must outlive the thread: StopUpdateCheck before it goes. False when no thread was started.
 bool StartUpdateCheck(ZavNewBuildAnnounce announce, void* context);
-// Cancels a running check (its connection is closed) and waits for its thread. Called
-// before the settings store and the notification queue go.
+// Cancels a running check (its connection is closed, it announces and stores nothing from
+// now on) and waits a bounded time for its thread. Called before the settings store and
+// the notification queue go.
 void StopUpdateCheck();
 bool IsUpdateCheckRunning();
