@@ -11,6 +11,10 @@
 #include "PopupMenuModel.h"
 #include "UI/ZavWMUI_Dlg.h"
 
+// The program tests' part (TestProtoProgram.cpp).
+void TestProtoProgramOnRequest(const ZAV_GUID& protocol, Services::CServicesManager* bus, unsigned int accountId,
+                               unsigned int ownerListener, const CZavString& name, CEventArg* arg1);
+
 #ifndef TESTPROTO_VARIANT
 #define TESTPROTO_VARIANT 1
 #endif
@@ -239,6 +243,7 @@ public:
         if (sender != GUID_ProtocolsManager)
             line += CZavString(L"|from ") + sender.GetString();
         Record(line);
+        TestProtoProgramOnRequest(m_protocol, m_pBus, m_nAccountId, m_nOwnerListener, name, arg1);
         unsigned int result = Answer(sender, name, arg1, arg2);
         TestProtoChat_OnRequest(m_pBus, name, arg1);
         CZavCriticalSection::InterlockedIncrement(&s_nAnswered);

@@ -1,0 +1,579 @@
+// The program's main window run in this process as WinMain runs it, over a seeded
+// "settings.zav" and the test plug-in: start-up and shut-down, auto-connect, a second start,
+// messages both ways, typing, the listener's hand-offs, the tray icon, bubbles, the
+// unattended sound value and the status buttons.
+#include <gtest/gtest.h>
+#include <thread>
+#include <atomic>
+#include "ProgramTestSupport.h"
+#include "UiTestUtil.h"
+#include "CoreServices.h"
+#include "ContactListData.h"
+#include "ProtocolsManager.h"
+#include "ContactListCtrl.h"
+#include "StatusBar.h"
+#include "History.h"
+#include "TrayIcon.h"
+#include "ApplicationWnd.h"
+#include "OptionsEditorsRes.h"
+#include "Power.h"
+#include "PluginEventArgs.h"
+#include "ChatPage.h"
+#include "MessageLog.h"
+#include "MessageLogView.h"
+#include "LogItems.h"
+
+#ifndef ZAV_PROGRAM_EXE
+#define ZAV_PROGRAM_EXE L""
+#endif
+
+namespace
+{
+class MainWndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(Plugin().module || Plugin().Load(L"TestProto")); }
+    void TearDown() override
+    {
+        m_program.Stop();
+        PluginSetEchoSent(false);
+    }
+    CProgram m_program;
+};
+
+// ---- Start-up and shut-down ----
+
+std::vector<std::wstring>& Steps()
+{
+    static std::vector<std::wstring> steps;
+    return steps;
+}
+unsigned int s_nGuiListenerAtShutdown = 0;
+unsigned int s_nGuiCallAtShutdown = 0;
+
+void RecordStep(const ZAV_GUID& service, bool created)
+{
+    const struct
+    {
+        const ZAV_GUID* guid;
+        const wchar_t* name;
+    } names[] = {{&GUID_SettingsStore, L"store"}, {&GUID_CoreService, L"core"}, {&GUID_NetworkManager, L"net"},
+                 {&GUID_ContactList, L"cl"}, {&GUID_ProtocolsManager, L"pm"}};
+    for (const auto& n : names)
+        if (*n.guid == service)
+            Steps().push_back(std::wstring(created ? L"+" : L"-") + n.name);
+    // The "GUI" listener is gone before the first service goes.
+    if (!created && Steps().size() == 6 && s_nGuiListenerAtShutdown)
+        s_nGuiCallAtShutdown = g_ServicesManager.CallListener(s_nGuiListenerAtShutdown, GUID_ServicesManager,
+                                                              Z(L"(probe)"), nullptr, nullptr, true);
+}
+
+TEST_F(MainWndTest, StartsAndEndsInOrder)
+{
+    SeedProgram({{L"alice", 2, {{L"Bob", L""}}}});
+    Steps().clear();
+    SetCoreServicesStepHook(RecordStep);
+    ASSERT_TRUE(m_program.Start());
+    unsigned int account = m_program.AccountNamed(L"alice");
+    ASSERT_NE(0u, account);
+    Plugin().setStatus(account, 11);
+    s_nGuiListenerAtShutdown = m_program.Wnd()->GetGuiListenerId();
+    EXPECT_NE(0u, s_nGuiListenerAtShutdown);
+    EXPECT_EQ(0, m_program.Stop());
+    SetCoreServicesStepHook(nullptr);
+
+    const std::vector<std::wstring> order = {L"+store", L"+core", L"+net", L"+cl", L"+pm",
+                                             L"-cl",    L"-pm",   L"-net", L"-core", L"-store"};
+    EXPECT_EQ(order, Steps());
+    EXPECT_EQ(Services::BUS_NOT_REGISTERED, s_nGuiCallAtShutdown);
+
+    // The account's life as the plug-in saw it: created, auto-connected, its status read for
+    // "Status" before it is destroyed.
+    std::vector<std::wstring> lines = Plugin().Lines();
+    auto at = [&](const std::wstring& piece) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].find(piece) != std::wstring::npos)
+                return static_cast<int>(i);
+        return -1;
+    };
+    int created = at(L"CreateAccountFunc|"), after = at(L"|Create after|"), connect = at(L"|Set status|2|");
+    int destroy = at(L"|Destroy|"), gone = at(L"DestroyAccountFunc|");
+    ASSERT_GE(created, 0);
+    EXPECT_LT(created, after);
+    EXPECT_LT(after, connect);
+    EXPECT_LT(connect, destroy);
+    EXPECT_LT(destroy, gone);
+    int lastStatusRead = -1;
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].find(L"|Get status|") != std::wstring::npos && static_cast<int>(i) < destroy)
+            lastStatusRead = static_cast<int>(i);
+    EXPECT_GT(lastStatusRead, connect);
+
+    // The status read at exit is the one the next start signs on with.
+    Plugin().clearLog();
+    ASSERT_TRUE(m_program.Start());
+    account = m_program.AccountNamed(L"alice");
+    EXPECT_EQ(1u, RequestsOf(account, L"Set status|11").size());
+}
+
+TEST_F(MainWndTest, AutoConnectsOnlySavedOnlineStatuses)
+{
+    struct Case
+    {
+        const wchar_t* name;
+        int saved;
+        bool signsOn;
+    };
+    const Case cases[] = {{L"none", -1, false}, {L"offline", 0, false}, {L"connecting", 1, false},
+                          {L"online", 2, true}, {L"away", 11, true}};
+    std::vector<SeedAccount> seeds;
+    for (const Case& c : cases)
+        seeds.push_back({c.name, c.saved, {}});
+    SeedProgram(seeds);
+    ASSERT_TRUE(m_program.Start());
+    for (const Case& c : cases)
+    {
+        unsigned int account = m_program.AccountNamed(c.name);
+        ASSERT_NE(0u, account) << c.name;
+        std::vector<std::wstring> sets = RequestsOf(account, L"Set status");
+        if (c.signsOn)
+        {
+            ASSERT_EQ(1u, sets.size()) << c.name;
+            EXPECT_EQ(L"Set status|" + std::to_wstring(c.saved) + L"|-", sets[0]) << c.name;
+        }
+        else
+            EXPECT_TRUE(sets.empty()) << c.name;
+    }
+}
+
+TEST_F(MainWndTest, AutoConnectOffSignsOnNothingAndStoresNoStatus)
+{
+    SeedOptions options;
+    options.autoConnect = false;
+    SeedProgram({{L"alice", 2, {}}}, options);
+    ASSERT_TRUE(m_program.Start());
+    unsigned int account = m_program.AccountNamed(L"alice");
+    EXPECT_TRUE(RequestsOf(account, L"Set status").empty());
+    m_program.Stop();
+    EXPECT_TRUE(RequestsOf(account, L"Get status").empty());
+}
+
+// ---- First start and second start ----
+
+BOOL CALLBACK FindVisibleId(HWND hwnd, LPARAM param)
+{
+    if (GetDlgCtrlID(hwnd) == IDC_OE_ACCOUNTS && IsWindowVisible(hwnd))
+    {
+        *reinterpret_cast<bool*>(param) = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+TEST_F(MainWndTest, FirstStartOpensTheOptionsAtAccounts)
+{
+    ClearProgram();
+    std::atomic<bool> atAccounts(false), seen(false);
+    HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
+    std::thread watcher([&]() {
+        SetThreadDesktop(desktop);
+        for (int i = 0; i < 300 && !seen; ++i)
+        {
+            Sleep(50);
+            HWND dialog = FindWindowW(L"#32770", nullptr);
+            if (!dialog || !IsWindowVisible(dialog))
+                continue;
+            Sleep(300);
+            bool found = false;
+            EnumChildWindows(dialog, FindVisibleId, reinterpret_cast<LPARAM>(&found));
+            atAccounts = found;
+            seen = true;
+            PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    bool started = m_program.Start();
+    watcher.join();
+    EXPECT_TRUE(started);
+    EXPECT_TRUE(seen) << "no options dialog during start-up";
+    EXPECT_TRUE(atAccounts) << "the options dialog is not at its Accounts page";
+}
+
+TEST_F(MainWndTest, SecondStartRaisesTheFirstAndEndsWithOne)
+{
+    SeedProgram({{L"alice", -1, {}}});
+    ASSERT_TRUE(m_program.Start());
+    UiTest::Host other(0, 0, 100, 100);
+    SetForegroundWindow(other.hwnd());
+    m_program.Settle(200);
+    ASSERT_NE(m_program.Hwnd(), GetForegroundWindow());
+
+    wchar_t desktop[256] = L"";
+    DWORD needed = 0;
+    GetUserObjectInformationW(GetThreadDesktop(GetCurrentThreadId()), UOI_NAME, desktop, sizeof(desktop), &needed);
+    STARTUPINFOW startup = {sizeof(startup)};
+    startup.lpDesktop = desktop;
+    PROCESS_INFORMATION process = {};
+    std::wstring command = L"\"" + std::wstring(ZAV_PROGRAM_EXE) + L"\"";
+    std::wstring folder = ZAV_PROGRAM_EXE;
+    folder = folder.substr(0, folder.find_last_of(L'\\'));
+    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                               &process));
+    bool ended = UiTest::PumpUntil([&]() { return WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0; }, 20000);
+    DWORD code = 0;
+    GetExitCodeProcess(process.hProcess, &code);
+    if (!ended)
+        TerminateProcess(process.hProcess, 99);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(1u, code);
+    m_program.Settle(200);
+    EXPECT_EQ(m_program.Hwnd(), GetForegroundWindow());
+}
+
+// ---- Messages ----
+
+TEST_F(MainWndTest, IncomingMessagesWaitBlinkAndGoToHistory)
+{
+    SeedOptions options;
+    options.saveHistory = true;
+    SeedProgram({{L"alice", 2, {{L"Bob", L""}, {L"Carol", L""}}}}, options);
+    ASSERT_TRUE(m_program.Start());
+    unsigned int bob = m_program.ContactNamed(L"Bob"), carol = m_program.ContactNamed(L"Carol");
+    ASSERT_NE(0u, bob);
+    DeliverMessage(bob, L"first");
+    DeliverMessage(bob, L"second");
+    DeliverMessage(carol, L"hello carol");
+    m_program.Settle(500);
+
+    CMainWnd* wnd = m_program.Wnd();
+    EXPECT_EQ(2, wnd->GetPendingCount(bob));
+    EXPECT_EQ(1, wnd->GetPendingCount(carol));
+    EXPECT_EQ(22, wnd->ContactList()->GetUnreadIcon(bob));
+    CLogEntryArray history(10);
+    EXPECT_EQ(0, LoadHistory(bob, history));
+    ASSERT_EQ(2, history.GetCount());
+    EXPECT_EQ(L"first", Wide(history[0].m_strText));
+    EXPECT_EQ(L"second", Wide(history[1].m_strText));
+
+    // Opening the chat takes the contact's pending messages and no one else's.
+    wnd->OpenChat(bob);
+    EXPECT_EQ(0, wnd->GetPendingCount(bob));
+    EXPECT_EQ(1, wnd->GetPendingCount(carol));
+}
+
+TEST_F(MainWndTest, OfflineAndOwnIconsOfIncomingMessages)
+{
+    SeedProgram({{L"alice", 2, {{L"Bob", L""}, {L"Carol", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int bob = m_program.ContactNamed(L"Bob"), carol = m_program.ContactNamed(L"Carol");
+    DeliverMessage(bob, L"while you were away", CMessageRecord::KIND_OFFLINE);
+    DeliverMessage(carol, L"now");
+    m_program.Settle(400);
+    EXPECT_EQ(25, m_program.Wnd()->ContactList()->GetUnreadIcon(bob));
+    EXPECT_EQ(22, m_program.Wnd()->ContactList()->GetUnreadIcon(carol));
+}
+
+TEST_F(MainWndTest, BubbleOpenOpensThatMessagesContact)
+{
+    SeedProgram({{L"alice", 2, {{L"Bob", L""}, {L"Carol", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int bob = m_program.ContactNamed(L"Bob"), carol = m_program.ContactNamed(L"Carol");
+    DeliverMessage(bob, L"from bob");
+    DeliverMessage(carol, L"from carol");
+    m_program.Settle(400);
+    // Carol's bubble answered "Open": her chat opens, Bob's messages keep waiting.
+    m_program.Wnd()->OnBubbleTap(carol, true);
+    EXPECT_EQ(0, m_program.Wnd()->GetPendingCount(carol));
+    EXPECT_GT(0, m_program.Wnd()->ContactList()->GetUnreadIcon(carol));
+    EXPECT_EQ(22, m_program.Wnd()->ContactList()->GetUnreadIcon(bob));
+    EXPECT_EQ(1, m_program.Wnd()->GetPendingCount(bob));
+    // "Hide" opens nothing.
+    m_program.Wnd()->OnBubbleTap(bob, false);
+    EXPECT_EQ(1, m_program.Wnd()->GetPendingCount(bob));
+}
+
+TEST_F(MainWndTest, SendIsRefusedBelowOnlineAndNumberedFromOne)
+{
+    SeedProgram({{L"alice", -1, {{L"Bob", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int account = m_program.AccountNamed(L"alice"), bob = m_program.ContactNamed(L"Bob");
+    CMainWnd* wnd = m_program.Wnd();
+    PluginClearSent();
+    const unsigned int refused[] = {0, 1};
+    for (unsigned int status : refused)
+    {
+        Plugin().setStatus(account, status);
+        EXPECT_EQ(0, wnd->OnSendMessage(wnd->MessageWindow(), bob, Z(L"not yet"))) << status;
+    }
+    m_program.Settle(200);
+    EXPECT_TRUE(RequestsOf(account, L"Send message").empty());
+
+    Plugin().setStatus(account, 2);
+    EXPECT_NE(0, wnd->OnSendMessage(wnd->MessageWindow(), bob, Z(L"one")));
+    EXPECT_NE(0, wnd->OnSendMessage(wnd->MessageWindow(), bob, Z(L"two")));
+    m_program.Settle(300);
+    std::vector<std::wstring> sends = RequestsOf(account, L"Send message");
+    ASSERT_EQ(2u, sends.size());
+    EXPECT_NE(std::wstring::npos, sends[0].find(L"m'one'"));
+    EXPECT_NE(std::wstring::npos, sends[1].find(L"m'two'"));
+    std::vector<unsigned int> numbers = PluginSentNumbers();
+    ASSERT_EQ(2u, numbers.size());
+    EXPECT_EQ(numbers[0] + 1, numbers[1]);
+}
+
+TEST_F(MainWndTest, SentMessagesGoToHistory)
+{
+    SeedOptions options;
+    options.saveHistory = true;
+    SeedProgram({{L"alice", -1, {{L"Bob", L""}}}}, options);
+    ASSERT_TRUE(m_program.Start());
+    unsigned int account = m_program.AccountNamed(L"alice"), bob = m_program.ContactNamed(L"Bob");
+    Plugin().setStatus(account, 2);
+    PluginSetEchoSent(true);
+    CMainWnd* wnd = m_program.Wnd();
+    EXPECT_NE(0, wnd->OnSendMessage(wnd->MessageWindow(), bob, Z(L"out there")));
+    m_program.Settle(500);
+    CLogEntryArray history(10);
+    EXPECT_EQ(0, LoadHistory(bob, history));
+    ASSERT_EQ(1, history.GetCount());
+    EXPECT_EQ(static_cast<unsigned int>(CLogEntryInfo::KindOutgoing), history[0].m_nKind);
+    EXPECT_EQ(L"out there", Wide(history[0].m_strText));
+}
+
+TEST_F(MainWndTest, TypingReachesThePlugInTheRightWayRound)
+{
+    SeedProgram({{L"alice", -1, {{L"Bob", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int account = m_program.AccountNamed(L"alice"), bob = m_program.ContactNamed(L"Bob");
+    CMainWnd* wnd = m_program.Wnd();
+    wnd->OnTyping(wnd->MessageWindow(), bob, 0);  // the user types
+    wnd->OnTyping(wnd->MessageWindow(), bob, 1);  // the user stopped
+    m_program.Settle(300);
+    std::vector<std::wstring> typing = RequestsOf(account, L"Typing notification");
+    ASSERT_EQ(2u, typing.size());
+    EXPECT_EQ(L"Typing notification|" + std::to_wstring(bob) + L"|1", typing[0]);
+    EXPECT_EQ(L"Typing notification|" + std::to_wstring(bob) + L"|0", typing[1]);
+}
+
+// The listener hands a message to the GUI thread while that thread waits in a synchronous
+// call that the same listener must answer: the two must not wait for each other.
+TEST_F(MainWndTest, ListenerHandOffNeverWaitsForTheGuiThread)
+{
+    SeedProgram({{L"alice", -1, {{L"Bob", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int bob = m_program.ContactNamed(L"Bob");
+    CShortBusWait wait(3000);
+    DeliverMessage(bob, L"queued first");
+    Sleep(300); // the listener has the message by now; this thread pumps nothing meanwhile
+    CMessageRecord record;
+    record.m_nContact = bob;
+    record.m_sText = Z(L"from outside the list");
+    DWORD start = GetTickCount();
+    bool accepted = g_pContactListData->AcceptMessageFromNotInList(bob, record);
+    DWORD took = GetTickCount() - start;
+    EXPECT_TRUE(accepted);
+    EXPECT_LT(took, 1500u);
+    m_program.Settle(300);
+    EXPECT_EQ(1, m_program.Wnd()->GetPendingCount(bob));
+}
+
+// ---- Window state from the listener ----
+
+TEST_F(MainWndTest, StatusButtonsFollowTheAccounts)
+{
+    SeedProgram({{L"alice", -1, {}}, {L"bert", -1, {}}});
+    ASSERT_TRUE(m_program.Start());
+    CStatusBar* bar = m_program.Wnd()->StatusBar();
+    unsigned int alice = m_program.AccountNamed(L"alice");
+    EXPECT_EQ(1, bar->GetGlobalCount());
+    EXPECT_EQ(2, bar->GetGroupCount());
+    CZavArray<unsigned int> images(2);
+    images.Add(14);
+    ReportToManager(alice, BusName::AddStatusButton, NewEventArgArray(images));
+    ReportToManager(alice, BusName::AddStatusButton, NewEventArgArray(images));
+    m_program.Settle(300);
+    EXPECT_EQ(2, bar->GetButtonCount(alice));
+    ReportToManager(alice, BusName::RemoveStatusButton, NewEventArgInt(5));
+    m_program.Settle(200);
+    EXPECT_EQ(2, bar->GetButtonCount(alice));
+    ReportToManager(alice, BusName::RemoveStatusButton, NewEventArgInt(0));
+    m_program.Settle(200);
+    EXPECT_EQ(1, bar->GetButtonCount(alice));
+}
+
+TEST_F(MainWndTest, TrayIconCallbackRaisesTheMainWindow)
+{
+    SeedProgram({{L"alice", -1, {}}});
+    ASSERT_TRUE(m_program.Start());
+    UiTest::Host other(0, 0, 100, 100);
+    struct Case
+    {
+        UINT id;
+        UINT mouse;
+        bool raises;
+    };
+    const Case cases[] = {{ZAV_TRAY_ICON_ID, WM_LBUTTONUP, false},
+                          {ZAV_TRAY_ICON_ID + 1, WM_LBUTTONDOWN, false},
+                          {ZAV_TRAY_ICON_ID, WM_LBUTTONDOWN, true}};
+    for (const Case& c : cases)
+    {
+        SetForegroundWindow(other.hwnd());
+        m_program.Settle(150);
+        ASSERT_EQ(other.hwnd(), GetForegroundWindow());
+        SendMessageW(m_program.Hwnd(), WM_ZAV_TRAY_NOTIFY, c.id, c.mouse);
+        m_program.Settle(150);
+        EXPECT_EQ(c.raises, GetForegroundWindow() == m_program.Hwnd()) << c.id << " " << c.mouse;
+    }
+}
+
+// ---- Power ----
+
+bool ReadSound(DWORD& value)
+{
+    HKEY key;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, ZAV_UNATTENDED_KEY, 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return false;
+    DWORD size = sizeof(value);
+    bool ok = RegQueryValueExW(key, ZAV_UNATTENDED_VALUE, nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) ==
+              ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+}
+
+void WriteDWord(HKEY root, const wchar_t* path, const wchar_t* name, DWORD value)
+{
+    HKEY key;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(root, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr));
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+    RegCloseKey(key);
+}
+
+TEST_F(MainWndTest, UnattendedSoundIsRestoredAfterNormalAndAbnormalEnds)
+{
+    SeedProgram({{L"alice", -1, {}}});
+    WriteDWord(HKEY_LOCAL_MACHINE, ZAV_UNATTENDED_KEY, ZAV_UNATTENDED_VALUE, 5);
+    ASSERT_TRUE(m_program.Start());
+    DWORD value = 99;
+    EXPECT_TRUE(ReadSound(value));
+    EXPECT_EQ(0u, value);
+    EXPECT_TRUE(ZavIsUnattendedMode());
+    m_program.Stop();
+    EXPECT_TRUE(ReadSound(value));
+    EXPECT_EQ(5u, value);
+    EXPECT_FALSE(ZavIsUnattendedMode());
+
+    // A run that was killed left 0 and its note of the value behind.
+    WriteDWord(HKEY_LOCAL_MACHINE, ZAV_UNATTENDED_KEY, ZAV_UNATTENDED_VALUE, 0);
+    WriteDWord(HKEY_CURRENT_USER, L"Software\\Zav PDA", L"Saved wav1", 7);
+    ASSERT_TRUE(m_program.Start());
+    EXPECT_TRUE(ReadSound(value));
+    EXPECT_EQ(0u, value);
+    m_program.Stop();
+    EXPECT_TRUE(ReadSound(value));
+    EXPECT_EQ(7u, value);
+
+    // Nothing to restore: 0 stays 0.
+    ASSERT_TRUE(m_program.Start());
+    m_program.Stop();
+    WriteDWord(HKEY_LOCAL_MACHINE, ZAV_UNATTENDED_KEY, ZAV_UNATTENDED_VALUE, 0);
+    ASSERT_TRUE(m_program.Start());
+    m_program.Stop();
+    EXPECT_TRUE(ReadSound(value));
+    EXPECT_EQ(0u, value);
+}
+} // namespace
+
+namespace
+{
+// What the contact's chat log shows: the entry kinds in order ("m" a message, "|" the
+// separator) and the whole text.
+struct ChatView
+{
+    std::wstring kinds;
+    std::wstring text;
+};
+
+ChatView ViewOf(CMessageWindow* window, unsigned int contact)
+{
+    ChatView view;
+    CChatPage* page = window ? window->GetPage(contact) : nullptr;
+    if (!page || !page->GetLogView())
+        return view;
+    CMessageLog* log = page->GetLogView()->GetLog();
+    for (int i = 0; i < log->GetCount(); ++i)
+        view.kinds += log->GetEntry(i)->GetType() == LOG_TYPE_SEPARATOR ? L"|" : L"m";
+    wchar_t* text = nullptr;
+    page->GetLogView()->GetText(text);
+    if (text)
+        view.text = text;
+    FreeLogText(text);
+    return view;
+}
+
+TEST_F(MainWndTest, OpenedChatShowsWaitingMessagesAfterRecentHistory)
+{
+    struct Case
+    {
+        const wchar_t* label;
+        bool saveHistory;
+        bool showHistory;
+        const wchar_t* kinds;
+    };
+    // Four older messages are in the history file when history is kept; two wait.
+    const Case cases[] = {{L"no history", false, false, L"mm"},
+                          {L"history kept, not shown", true, false, L"mm"},
+                          {L"history shown", true, true, L"mmmm|mm"}};
+    for (const Case& c : cases)
+    {
+        SeedOptions options;
+        options.saveHistory = c.saveHistory;
+        options.showHistoryInMW = c.showHistory;
+        options.historyShowCount = 4;
+        SeedProgram({{L"alice", -1, {{L"Bob", L""}}}}, options);
+        ASSERT_TRUE(m_program.Start()) << c.label;
+        unsigned int bob = m_program.ContactNamed(L"Bob");
+        for (int i = 1; i <= 5; ++i)
+            AppendToHistory(bob, 0, 1000000 + i, CZavString((L"old " + std::to_wstring(i)).c_str()));
+        DeliverMessage(bob, L"new one");
+        DeliverMessage(bob, L"new two");
+        m_program.Settle(400);
+        CMainWnd* wnd = m_program.Wnd();
+        wnd->OpenChat(bob);
+        m_program.Settle(200);
+        ChatView view = ViewOf(wnd->MessageWindow(), bob);
+        EXPECT_EQ(c.kinds, view.kinds) << c.label;
+        size_t one = view.text.find(L"new one"), two = view.text.find(L"new two");
+        EXPECT_NE(std::wstring::npos, one) << c.label;
+        EXPECT_LT(one, two) << c.label;
+        if (c.showHistory)
+        {
+            EXPECT_EQ(std::wstring::npos, view.text.find(L"old 1")) << c.label;
+            EXPECT_LT(view.text.find(L"old 2"), view.text.find(L"old 5")) << c.label;
+            EXPECT_LT(view.text.find(L"old 5"), one) << c.label;
+        }
+        else
+            EXPECT_EQ(std::wstring::npos, view.text.find(L"old ")) << c.label;
+        EXPECT_EQ(0, wnd->GetPendingCount(bob)) << c.label;
+        m_program.Stop();
+    }
+}
+
+TEST_F(MainWndTest, MessagesOfAnOpenChatGoStraightToItsLog)
+{
+    SeedProgram({{L"alice", -1, {{L"Bob", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int account = m_program.AccountNamed(L"alice"), bob = m_program.ContactNamed(L"Bob");
+    CMainWnd* wnd = m_program.Wnd();
+    wnd->OpenChat(bob);
+    DeliverMessage(bob, L"hello there");
+    Plugin().setStatus(account, 2);
+    PluginSetEchoSent(true);
+    EXPECT_NE(0, wnd->OnSendMessage(wnd->MessageWindow(), bob, Z(L"hi back")));
+    m_program.Settle(500);
+    EXPECT_EQ(0, wnd->GetPendingCount(bob));
+    ChatView view = ViewOf(wnd->MessageWindow(), bob);
+    EXPECT_EQ(L"mm", view.kinds);
+    EXPECT_LT(view.text.find(L"hello there"), view.text.find(L"hi back"));
+}
+} // namespace
