@@ -34,10 +34,12 @@ int CUvoAccount::s_nMaxNotInListRecords = 200;
 namespace
 {
 
-// The network's login hosts, tried in turn when "Move servers" is on.
-const wchar_t* const kLoginHosts[] = {L"login.uvo.net",      L"login1.uvo.net", L"login2.uvo.net",
-                                      L"login3.uvo.net",     L"login4.uvo.net", L"login5.uvo.net",
-                                      L"login6.uvo.net",     L"login7.uvo.net"};
+// The network's login hosts, tried in turn when "Move servers" is on: its login service,
+// its operator's authentication servers and three of its login servers' addresses.
+const wchar_t* const kLoginHosts[] = {L"login.icq.com",           L"login.oscar.aol.com",
+                                      L"ibucp-vip-d.blue.aol.com", L"ibucp-vip-m.blue.aol.com",
+                                      L"ibucp2-vip-m.blue.aol.com", L"64.12.161.185",
+                                      L"64.12.200.89",             L"205.188.179.233"};
 const unsigned int kLoginHostCount = 8;
 
 MUI::CZavWMMUI_Controller* g_pLanguage = nullptr;

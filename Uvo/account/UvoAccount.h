@@ -84,6 +84,8 @@ public:
     unsigned int OnSearch(unsigned int mode) override;
     unsigned int OnGetAccountDetailsDlgInfo(void* pages) override;
     unsigned int OnGetContactDetailsDlgInfo(unsigned int contact, void* pages) override;
+    unsigned int OnGetOptionsDlgInfo(void* pages) override;
+    unsigned int OnGetFindUserDlgInfo(void* pages) override;
     unsigned int OnTypingNotification(unsigned int contact, unsigned char typing) override;
     unsigned int OnConnect(unsigned int connection, unsigned int result) override;
     unsigned int OnReceive(unsigned int connection, unsigned int bytesWaiting) override;
@@ -229,6 +231,20 @@ public:
     // Copies of an x-status's texts (1 to 35); false for another index.
     bool GetXStatusTexts(unsigned int index, CZavString& title, CZavString& text);
     bool OnMenuEvent(const CZavString& name, CEventArg* arg1, CEventArg* arg2);
+
+    // ---- Pages (features/OptionsPages.cpp, DetailsPages.cpp, FindUserPages.cpp, AccountPages.cpp) ----
+    enum
+    {
+        kRefreshOwnClientIcons = 1,
+        kRefreshStatusButtons = 2,
+        kRefreshContactIcons = 4,
+        kRefreshCapabilities = 8
+    };
+    // The options page changed display flags: the account's thread redraws what shows them.
+    void PostDisplayRefresh(unsigned int what);
+    void RefreshOwnClientIcons();
+    void RefreshOnlineContactIcons();
+    bool OnPagesEvent(const CZavString& name, CEventArg* arg1);
 
 private:
     bool CanEditServerList(); // online; else the user is told and nothing is sent

@@ -5,6 +5,7 @@
 #include "ProtocolsManager.h"
 #include "MetaPackets.h"
 #include "UvoAccountUtil.h"
+#include "UvoPages.h"
 
 using namespace Services;
 using namespace UvoAccountUtil;
@@ -73,15 +74,19 @@ void CUvoAccount::RequestDetails(unsigned int contact)
 
 // The details pages are shown right after these answers; the details they show are
 // asked for here.
-unsigned int CUvoAccount::OnGetAccountDetailsDlgInfo(void*)
+unsigned int CUvoAccount::OnGetAccountDetailsDlgInfo(void* pages)
 {
     RequestDetails(0);
+    if (pages)
+        AddDetailsPages(this, *static_cast<CZavArray<ZavTabDlg::IPan*>*>(pages));
     return 0;
 }
 
-unsigned int CUvoAccount::OnGetContactDetailsDlgInfo(unsigned int contact, void*)
+unsigned int CUvoAccount::OnGetContactDetailsDlgInfo(unsigned int contact, void* pages)
 {
     RequestDetails(contact);
+    if (pages)
+        AddContactDetailsPages(this, contact, *static_cast<CZavArray<ZavTabDlg::IPan*>*>(pages));
     return 0;
 }
 

@@ -126,7 +126,7 @@ void CUvoAccount::OnAuthorizationReply(const uint8_t* frame, int size)
 
 bool CUvoAccount::OnFeatureEvent(const CZavString& name, CEventArg* arg1, CEventArg* arg2)
 {
-    if (OnMenuEvent(name, arg1, arg2))
+    if (OnMenuEvent(name, arg1, arg2) || OnPagesEvent(name, arg1))
         return true;
     if (!arg1 || !arg2)
         return false;
