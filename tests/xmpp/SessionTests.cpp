@@ -541,3 +541,59 @@ TEST_F(XmppSession, BigRosterFillsTheList)
     m_pm->SetStatus(id, 0);
 }
 }
+
+namespace
+{
+TEST_F(XmppSession, ReconciliationAfterLogin)
+{
+    NEED_PORT(port, "ZAV_XMPP_EJABBERD");
+    NEED_PORT(peerPort, "ZAV_XMPP_PEER");
+    CPeer seed;
+    ASSERT_TRUE(seed.Login(peerPort, "frank@zav.test/seed", "frank-pw"));
+    // One item per roster set, as the server wants it.
+    const char* items[] = {"<item jid='p1@zav.test'/>", "<item jid='p2@zav.test' name='Two'><group>Trio</group></item>",
+                           "<item jid='p3@zav.test'><group>Trio</group></item>",
+                           "<item jid='p4@zav.test'><group>Trio</group><group>Chess</group></item>"};
+    int n = 0;
+    for (const char* item : items)
+        ASSERT_TRUE(seed.Raw("<iq type='set' id='p" + std::to_string(++n) + "'><query xmlns='jabber:iq:roster'>" + item +
+                             "</query></iq>"));
+    ASSERT_NE("", seed.Wait("id=\"p4\""));
+    unsigned int id = Account(L"frank", port);
+    ASSERT_TRUE(Eventually([&] {
+        CZavArray<CLItemRef> items(4);
+        return m_cl->GetAccountItems(id, items);
+    }));
+    // What the host list held from an earlier session.
+    unsigned int old = m_cl->AddGroup(id);
+    m_cl->SetItemString(old, CZavString(L"Account name"), CZavString(L"Old"));
+    unsigned int gone = m_cl->AddContact(id, old);
+    m_cl->SetItemString(gone, CZavString(L"Account name"), CZavString(L"gone@zav.test"));
+    unsigned int top = m_cl->AddContact(id, 0);
+    m_cl->SetItemString(top, CZavString(L"Account name"), CZavString(L"stranger@zav.test"));
+    ASSERT_TRUE(GoOnline(id));
+    ASSERT_TRUE(Eventually([&] { return Contacts(id).size() == 5; })) << Contacts(id).size();
+    auto c = Contacts(id);
+    EXPECT_EQ(L"General", GroupOf(c[L"p1@zav.test"]));
+    EXPECT_EQ(L"p1", ItemString(c[L"p1@zav.test"], L"CL Alias"));
+    EXPECT_EQ(L"Trio", GroupOf(c[L"p4@zav.test"]));
+    EXPECT_EQ(L"Two", ItemString(c[L"p2@zav.test"], L"CL Alias"));
+    EXPECT_EQ(top, c[L"stranger@zav.test"]);
+    EXPECT_EQ(0u, c.count(L"gone@zav.test"));
+    EXPECT_TRUE(Eventually([&] { return m_cl->GetItemAccount(old) == 0; })) << "the group no item names is gone";
+
+    // Renaming the group of three: three roster sets, which the server pushes to the other resource.
+    seed.Mark();
+    unsigned int trio = m_cl->GetContactGroup(c[L"p2@zav.test"]);
+    ASSERT_TRUE(m_pm->RenameGroup(id, trio, CZavString(L"Band")));
+    for (const char* jid : {"p2", "p3", "p4"})
+    {
+        std::string push = seed.Wait(std::string("<item[^>]*jid=\"") + jid + "@zav.test\"");
+        EXPECT_NE(std::string::npos, push.find("<group>Band</group>")) << push;
+        if (std::string(jid) == "p4")
+            EXPECT_NE(std::string::npos, push.find("<group>Chess</group>")) << "the second group stays: " << push;
+    }
+    EXPECT_EQ(L"Band", ItemString(trio, L"CL Alias"));
+    m_pm->SetStatus(id, 0);
+}
+}
