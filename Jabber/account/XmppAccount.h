@@ -71,6 +71,7 @@ public:
     unsigned int OnMoveContact(unsigned int contact, unsigned int groupId) override;
     unsigned int OnDeleteContact(unsigned int contact) override;
     unsigned int OnSendMessage(CMessageRecord message) override;
+    unsigned int OnGetOptionsDlgInfo(void* pages) override;
     unsigned int OnOtherEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2) override;
     unsigned int OnConnect(unsigned int connection, unsigned int result) override;
     unsigned int OnReceive(unsigned int connection, unsigned int bytesWaiting) override;
@@ -123,6 +124,8 @@ public:
     // Image table entry (clamped; -1 while the table is empty).
     static int Image(unsigned int entry);
     CCapsCache& Caps() { return m_caps; }
+    // The name or the server changed: the program reads the account again.
+    void PostAccountChanged() { PostToOwner(L"Account changed", nullptr); }
     // Puts the account in a login state without a connection (tests of the handlers).
     void SetStateForTests(unsigned int state, unsigned int status) { m_nState = state; m_nStatus = status; }
     size_t MessageIdCount() const { return m_messageIds.size(); }

@@ -2,6 +2,8 @@
 // message-window menus. Callbacks run on the window thread and only post to the account.
 #include "XmppAccount.h"
 #include "XmppMenus.h"
+#include "XmppOptionsPages.h"
+#include "ProtocolsManager.h"
 #include "ContactListData.h"
 #include "ServiceGuids.h"
 #include "BusNames.h"
@@ -179,5 +181,22 @@ unsigned int CXmppAccount::OnInitMessageWindowMenu(unsigned int contact, CPopupM
     CXmppContact* c = jid.GetLength() ? m_contacts.Get(0, jid) : nullptr;
     if (c && c->authorizationPending)
         XmppMenus::InsertAuthorizationRequest(*menu, m_nAccountId);
+    return 0;
+}
+
+unsigned int CXmppAccount::OnGetOptionsDlgInfo(void* pages)
+{
+    CPageArray* list = static_cast<CPageArray*>(pages);
+    if (!list)
+        return 0;
+    CXmppExpertPage* expert = new (std::nothrow) CXmppExpertPage(this);
+    CXmppAccountPage* account = expert ? new (std::nothrow) CXmppAccountPage(this, expert) : nullptr;
+    if (!account)
+    {
+        delete expert;
+        return 0;
+    }
+    list->Add(account);
+    list->Add(expert);
     return 0;
 }

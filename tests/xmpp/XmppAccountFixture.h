@@ -20,7 +20,7 @@
 
 namespace XmppTest
 {
-// A protocols manager that answers the account's settings from a map.
+// A protocols manager that keeps the account's settings in maps.
 class CSettingsPm : public Services::CProtocolsManager
 {
 public:
@@ -28,10 +28,48 @@ public:
     bool GetAccountString(unsigned int, const CZavString& key, CZavString& out) override
     {
         CZavLock lock(m_lock);
-        auto it = m_strings.find(std::wstring(reinterpret_cast<const wchar_t*>(key.Data()), key.GetLength()));
+        auto it = m_strings.find(Key(key));
         if (it == m_strings.end())
             return false;
         out = CZavString(it->second.c_str());
+        return true;
+    }
+    bool GetAccountDWord(unsigned int, const CZavString& key, unsigned int* out) override
+    {
+        CZavLock lock(m_lock);
+        auto it = m_numbers.find(Key(key));
+        if (it == m_numbers.end() || it->second.second != 4)
+            return false;
+        *out = it->second.first;
+        return true;
+    }
+    bool GetAccountByte(unsigned int, const CZavString& key, unsigned char* out) override
+    {
+        CZavLock lock(m_lock);
+        auto it = m_numbers.find(Key(key));
+        if (it == m_numbers.end() || it->second.second != 1)
+            return false;
+        *out = static_cast<unsigned char>(it->second.first);
+        return true;
+    }
+    bool SetAccountString(unsigned int, const CZavString& key, const CZavString* value) override
+    {
+        CZavLock lock(m_lock);
+        m_strings[Key(key)] = std::wstring(reinterpret_cast<const wchar_t*>(value->Data() ? value->Data()
+                                                                                      : reinterpret_cast<const unsigned short*>(L"")),
+                                           static_cast<size_t>(value->GetLength()));
+        return true;
+    }
+    bool SetAccountDWord(unsigned int, const CZavString& key, const unsigned int* value) override
+    {
+        CZavLock lock(m_lock);
+        m_numbers[Key(key)] = std::make_pair(*value, 4);
+        return true;
+    }
+    bool SetAccountByte(unsigned int, const CZavString& key, const unsigned char* value) override
+    {
+        CZavLock lock(m_lock);
+        m_numbers[Key(key)] = std::make_pair(static_cast<unsigned int>(*value), 1);
         return true;
     }
     void Set(const std::wstring& key, const std::wstring& value)
@@ -39,10 +77,25 @@ public:
         CZavLock lock(m_lock);
         m_strings[key] = value;
     }
+    std::wstring String(const std::wstring& key)
+    {
+        CZavLock lock(m_lock);
+        return m_strings.count(key) ? m_strings[key] : L"(none)";
+    }
+    int Number(const std::wstring& key)
+    {
+        CZavLock lock(m_lock);
+        return m_numbers.count(key) ? static_cast<int>(m_numbers[key].first) : -1;
+    }
 
 private:
+    static std::wstring Key(const CZavString& k)
+    {
+        return std::wstring(reinterpret_cast<const wchar_t*>(k.Data()), static_cast<size_t>(k.GetLength()));
+    }
     CZavCriticalSection m_lock;
     std::map<std::wstring, std::wstring> m_strings;
+    std::map<std::wstring, std::pair<unsigned int, int>> m_numbers;
 };
 
 // Messages, acknowledgements and warnings that reach the program; accepts or refuses
@@ -71,6 +124,8 @@ public:
             acks.push_back(static_cast<CEventArgInt*>(arg2)->m_nValue);
         else if (name == CZavString(BusName::Warning) && arg2)
             warnings.push_back(static_cast<CEventArgString*>(arg2)->m_sText);
+        else if (name == CZavString(BusName::AccountChanged))
+            ++accountChanged;
         return 0;
     }
     unsigned int Id() const { return m_nId; }
@@ -94,6 +149,7 @@ public:
     std::vector<unsigned int> acks;
     std::vector<CZavString> warnings;
     bool acceptNil = true;
+    int accountChanged = 0;
     int nilAsked = 0;
 
 private:
@@ -173,7 +229,7 @@ protected:
         m_bus->Subscribe(GUID_ProtocolsManager, CZavString(BusName::Warning), m_probe->Id());
         m_bus->FireLoaded();
         m_bus->FireEvent(m_added, NewEventArgInt(kAccountId), nullptr, true);
-        m_account = new CXmppAccount(XmppKindGeneric, m_bus, kAccountId, m_probe->Id());
+        m_account = new CXmppAccount(Kind(), m_bus, kAccountId, m_probe->Id());
         m_listener = RegisterAccount(m_account);
         m_account->OnCreateBefore();
         m_account->OnLangChange(CZavString(L"English"));
@@ -199,6 +255,7 @@ protected:
         RemoveDirectoryW(m_folder.c_str());
     }
 
+    virtual unsigned int Kind() { return XmppKindGeneric; }
     void Online(unsigned int status = 2) { m_account->SetStateForTests(status, status); }
 
     void Feed(const std::string& xml)
