@@ -91,7 +91,8 @@ CXmppAccount::CXmppAccount(unsigned int kind, Services::CServicesManager* bus, u
       m_bLegacyServer(0), m_nRequestCounter(0), m_pSasl(nullptr), m_bSessionListed(0), m_boundJid(),
       m_pKeepAlive(nullptr), m_bAuthenticated(false), m_bSaslTried(false), m_bCompressionTried(false),
       m_bLegacyAsked(false), m_bSecure(false), m_bBindSent(false), m_bCompressionJustOn(false), m_bInFeed(false),
-      m_nDeferredFail(kNoFail), m_savedFeatures(), m_routingHost(this), m_nInvisible(0), m_bPresenceSent(false)
+      m_nDeferredFail(kNoFail), m_savedFeatures(), m_routingHost(this), m_nInvisible(0), m_bPresenceSent(false),
+      m_pOwnVCard(nullptr), m_bPublishWaits(false)
 {
     m_pReceive[0] = 0;
     m_parser.Init();
@@ -115,6 +116,7 @@ CXmppAccount::~CXmppAccount()
     m_pConnection = nullptr;
     m_compression.End();
     delete m_pSasl;
+    delete m_pOwnVCard;
     for (char*& m : m_statusMessages)
         delete[] m;
     delete[] m_pStreamId;

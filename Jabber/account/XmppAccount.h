@@ -167,6 +167,15 @@ public:
     enum AuthorizationAnswer { AuthRequest = 1, AuthGrant, AuthRevoke, AuthAccept, AuthDecline, AuthIgnore };
     void RunAuthorizationAnswer(unsigned int contact, unsigned int answer);
 
+    // ---- vCards
+    int RequestVCard(const CZavString& jid);
+    void OnVCardResult(CXmlElement* iq);
+    // Sends the own details as the vCard; without an own vCard of this connection it is
+    // fetched first, so what the keys do not hold survives.
+    void PublishVCard();
+    // From a page on the window thread: the publish runs on the account's listener.
+    void PostPublishVCard();
+
     // ---- messages
     void SendChatMessage(const CZavString& jid, const CZavString& text, unsigned int hostMessageId);
     void AcknowledgeMessage(unsigned int contact, int requestNumber);
@@ -256,6 +265,10 @@ private:
     static void PrivacyListThunk(void* owner, CXmlElement* stanza, uint32_t, uint32_t);
     static void PrivacyActiveThunk(void* owner, CXmlElement* stanza, uint32_t, uint32_t);
     static void PostAuthorization(unsigned int contact, void* account, unsigned int answer);
+    bool IsOwnJidOrResource(const unsigned short* jid);
+    bool IsPublishRequest(const ZAV_GUID& sender, const CZavString& name);
+    static void VCardResultThunk(void* owner, CXmlElement* stanza, uint32_t, uint32_t);
+    static void VCardPublishedThunk(void* owner, CXmlElement* stanza, uint32_t, uint32_t);
 
     // ---- fields, in the order of the account record
     CStreamCompression m_compression;
@@ -303,6 +316,8 @@ private:
     // Invisible on this connection: 0 not, 1 asking for the list, 2 the list is active.
     int m_nInvisible;
     bool m_bPresenceSent; // an available presence went out on this connection
+    CXmlElement* m_pOwnVCard; // the own vCard last received on this connection, or null
+    bool m_bPublishWaits;     // a publish waits for the own vCard
 };
 
 // The plug-in's accounts by their own listener id: the account base class's registry,

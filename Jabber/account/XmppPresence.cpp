@@ -404,5 +404,12 @@ unsigned int CXmppAccount::OnOtherEvent(const ZAV_GUID& sender, const CZavString
         RunAuthorizationAnswer(static_cast<CEventArgInt*>(arg1)->m_nValue, static_cast<CEventArgInt*>(arg2)->m_nValue);
         return 0;
     }
+    if (IsPublishRequest(sender, name))
+    {
+        if (s_commandHook)
+            s_commandHook(GetCurrentThreadId());
+        PublishVCard();
+        return 0;
+    }
     return CAccountBase::OnOtherEvent(sender, name, arg1, arg2);
 }

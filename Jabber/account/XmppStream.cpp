@@ -120,6 +120,9 @@ void CXmppAccount::ResetConnectionState()
     m_bCompressionJustOn = false;
     m_nInvisible = 0;
     m_bPresenceSent = false;
+    delete m_pOwnVCard;
+    m_pOwnVCard = nullptr;
+    m_bPublishWaits = false;
     m_pending.Clear();
 }
 
