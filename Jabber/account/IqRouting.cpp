@@ -1,5 +1,6 @@
 // Handler registry, pending replies and the iq router.
 #include "IqRouting.h"
+#include <string>
 #include <windows.h>
 #include <string.h>
 
@@ -47,9 +48,22 @@ bool EqualsIgnoringCase(const unsigned short* a, const char* ascii)
     return *a == 0 && *ascii == 0;
 }
 
+// Node and domain ignore letter case; the resource does not.
 bool SameJid(const unsigned short* a, const unsigned short* b)
 {
-    return a && b && *a && Utf16Equal(a, b);
+    if (!a || !b || !*a)
+        return false;
+    std::wstring x(reinterpret_cast<const wchar_t*>(a)), y(reinterpret_cast<const wchar_t*>(b));
+    size_t sx = x.find(L'/'), sy = y.find(L'/');
+    std::wstring bx = x.substr(0, sx), by = y.substr(0, sy);
+    if (bx.size() != by.size() || x.substr(bx.size()) != y.substr(by.size()))
+        return false;
+    if (!bx.empty())
+    {
+        CharLowerBuffW(&bx[0], static_cast<DWORD>(bx.size()));
+        CharLowerBuffW(&by[0], static_cast<DWORD>(by.size()));
+    }
+    return bx == by;
 }
 }
 

@@ -9,6 +9,8 @@
 #include <string.h>
 
 unsigned int XmppTimings::s_keepAliveMs = 120000;
+void (*CXmppAccount::s_wireTap)(CXmppAccount*, const char*, int) = nullptr;
+void (*CXmppAccount::s_commandHook)(unsigned int) = nullptr;
 
 namespace
 {
@@ -89,7 +91,8 @@ CXmppAccount::CXmppAccount(unsigned int kind, Services::CServicesManager* bus, u
       m_bLegacyServer(0), m_nRequestCounter(0), m_pSasl(nullptr), m_bSessionListed(0), m_boundJid(),
       m_pKeepAlive(nullptr), m_bAuthenticated(false), m_bSaslTried(false), m_bCompressionTried(false),
       m_bLegacyAsked(false), m_bSecure(false), m_bBindSent(false), m_bCompressionJustOn(false), m_bInFeed(false),
-      m_nDeferredFail(kNoFail), m_savedFeatures(), m_routingHost(this)
+      m_nDeferredFail(kNoFail), m_savedFeatures(), m_routingHost(this), m_nInvisible(0), m_bPresenceSent(false),
+      m_pOwnVCard(nullptr), m_bPublishWaits(false)
 {
     m_pReceive[0] = 0;
     m_parser.Init();
@@ -113,6 +116,7 @@ CXmppAccount::~CXmppAccount()
     m_pConnection = nullptr;
     m_compression.End();
     delete m_pSasl;
+    delete m_pOwnVCard;
     for (char*& m : m_statusMessages)
         delete[] m;
     delete[] m_pStreamId;
@@ -173,6 +177,8 @@ unsigned int CXmppAccount::OnCreateBefore()
         delete[] m;
         m = nullptr;
     }
+    m_caps.Clear();
+    m_caps.RegisterOwnCaps();
     return 0;
 }
 
@@ -243,7 +249,8 @@ unsigned int CXmppAccount::OnLangChange(CZavString language)
     if (LanguageSlot())
         LanguageSlot()->ChangeLang(language);
     CZavArray<unsigned int>& images = XmppImageTable();
-    for (unsigned int k = 0; k < XmppKindCount; ++k)
+    // Only this kind's list: the other kinds are rebuilt by their own accounts.
+    for (unsigned int k = m_nKind; k == m_nKind; ++k)
     {
         CZavArray<CStatusInfo>& list = StatusLists()[k];
         list.RemoveAll();

@@ -43,46 +43,6 @@ bool NameIs(const CXmlElement* e, const char* name)
     return e->m_pName && strcmp(e->m_pName, name) == 0;
 }
 
-// The presence "show" of a presence state.
-const char* ShowOf(unsigned int state)
-{
-    switch (state)
-    {
-    case 5: return "chat";
-    case 11: return "away";
-    case 12: return "xa";
-    case 14: return "dnd";
-    default: return nullptr;
-    }
-}
-
-// Presence state of a chosen status while online.
-unsigned int PresenceState(unsigned int status)
-{
-    switch (status)
-    {
-    case 3: case 4: return 3;
-    case 5: return 5;
-    case 10: case 11: return 11;
-    case 12: return 12;
-    case 13: case 14: return 14;
-    default: return 2;
-    }
-}
-
-unsigned int ExtendedStatus(unsigned int status)
-{
-    switch (status)
-    {
-    case 6: return 4;
-    case 7: return 5;
-    case 8: return 6;
-    case 9: return 7;
-    case 10: return 10;
-    case 13: return 8;
-    default: return 0;
-    }
-}
 }
 
 // ---- going online and offline
@@ -98,7 +58,7 @@ int CXmppAccount::GoOnline(unsigned int status)
         m_nStatus = status;
         if (m_nState != 1)
         {
-            ApplyStatus(status);
+            ApplyStatusWhileOnline(status);
             PostStatusChanged(status);
         }
         return 0;
@@ -158,6 +118,11 @@ void CXmppAccount::ResetConnectionState()
     m_nDeferredFail = kNoFail;
     m_bBindSent = false;
     m_bCompressionJustOn = false;
+    m_nInvisible = 0;
+    m_bPresenceSent = false;
+    delete m_pOwnVCard;
+    m_pOwnVCard = nullptr;
+    m_bPublishWaits = false;
     m_pending.Clear();
 }
 
@@ -185,20 +150,17 @@ int CXmppAccount::GoOffline()
         return 0;
     m_nState = 0;
     PostStatusChanged(0);
-    CZavArray<unsigned int> offline(10);
+    CZavArray<CZavString> offline(10);
     m_contacts.TakeAllOffline(offline);
     if (offline.GetCount())
     {
-        Services::CContactListData* list =
-            static_cast<Services::CContactListData*>(m_pBus->GetService(GUID_ContactList));
+        Services::CContactListData* list = ContactList();
         if (list)
-        {
             list->BeginTransaction();
-            CContactStatusInfo info;
-            for (int i = 0; i < offline.GetCount(); ++i)
-                list->NotifyContactStatusChanged(offline[i], info);
+        for (int i = 0; i < offline.GetCount(); ++i)
+            UpdateContactStatus(offline[i]);
+        if (list)
             list->EndTransaction();
-        }
     }
     m_pending.Clear();
     return 0;
@@ -398,6 +360,8 @@ void CXmppAccount::SendElement(const CXmlElement* element)
     CZavLock lock(m_sendLock);
     int length = 0;
     char* text = Serialize(element, &length);
+    if (s_wireTap && text)
+        s_wireTap(this, text, length);
     WriteBytes(text, length);
     delete[] text;
 }
@@ -532,7 +496,17 @@ void CXmppAccount::DispatchStanza(CXmlElement* stanza)
         m_routingHost.m_bare = BareJid();
         RouteIq(stanza, m_handlers, m_pending, m_routingHost);
     }
-    // "proceed", messages and presences of other Parts, and unknown names are dropped here.
+    else if (NameIs(stanza, "presence"))
+    {
+        if (m_bAuthenticated)
+            OnPresence(stanza);
+    }
+    else if (NameIs(stanza, "message"))
+    {
+        if (m_bAuthenticated)
+            HandleMessageStanza(stanza);
+    }
+    // "proceed" and unknown names are dropped here.
 }
 
 void CXmppAccount::OnFeatures(CXmlElement* features)
@@ -813,30 +787,14 @@ void CXmppAccount::EndLogin()
     delete iq;
 }
 
-void CXmppAccount::RosterResultThunk(void* owner, CXmlElement*, uint32_t, uint32_t)
+void CXmppAccount::RosterResultThunk(void* owner, CXmlElement* stanza, uint32_t, uint32_t)
 {
-    // The roster itself is the contact list's business; here it starts the presence.
-    CXmppAccount* self = static_cast<CXmppAccount*>(owner);
-    self->ApplyStatus(self->m_nStatus);
+    static_cast<CXmppAccount*>(owner)->OnRosterResult(stanza);
 }
 
-void CXmppAccount::RosterPushThunk(void*, CXmlElement*, const IqRequestInfo&)
+void CXmppAccount::RosterPushThunk(void* owner, CXmlElement* stanza, const IqRequestInfo& info)
 {
-    // Roster pushes are taken here so they are not answered as unknown requests.
-}
-
-void CXmppAccount::ApplyStatus(unsigned int status)
-{
-    if (m_nState < 2)
-        return;
-    m_nState = PresenceState(status);
-    m_nExtendedStatus = ExtendedStatus(status);
-    if (m_nState == 3)
-        return; // invisible: no presence goes out
-    CXmlElement presence("presence");
-    if (const char* show = ShowOf(m_nState))
-        presence.AddChild("show")->SetEscapedText(show);
-    SendElement(&presence);
+    static_cast<CXmppAccount*>(owner)->OnRosterPush(stanza, info);
 }
 
 void CXmppAccount::OnStreamError(CXmlElement* error)

@@ -91,6 +91,7 @@ const char* const kTexts[kXmppTextCount] = {
     "The server did not start the session.",
     "The server sent data that cannot be read. The connection was closed.",
     "The account logged in from another place with the same resource.",
+    "This server has no privacy lists, so the account cannot be invisible. No presence was sent.",
 };
 }
 

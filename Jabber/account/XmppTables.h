@@ -47,7 +47,7 @@ int XmppDistinctImageFiles(CZavString* names, int capacity);
 extern const wchar_t* const kXmppStatusWords[15];
 
 // Built-in English texts, ids 0 to kXmppTextCount - 1, UTF-8.
-const int kXmppTextCount = 80;
+const int kXmppTextCount = 81;
 enum XmppTextId
 {
     TextOffline = 13,
@@ -63,5 +63,15 @@ enum XmppTextId
     TextSessionFailed = 77,
     TextBadData = 78,
     TextConflict = 79,
+    TextNoPrivacy = 80,
+    TextGeneral = 36,
+    TextRequestAuth = 28,
+    TextGrantAuth = 29,
+    TextRevokeAuth = 30,
+    TextAuthRequest = 31,
+    TextAuthorization = 32,
+    TextAccept = 33,
+    TextDecline = 34,
+    TextIgnore = 35,
 };
 bool XmppBuiltInText(int id, CZavString& text);

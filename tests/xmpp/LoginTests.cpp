@@ -12,6 +12,7 @@
 #include "ProtocolsManager.h"
 #include "SettingsStore.h"
 #include "NetManager.h"
+#include "ContactListData.h"
 #include "ServiceGuids.h"
 #include "BusNames.h"
 #include "EventArg.h"
@@ -151,6 +152,8 @@ protected:
         m_bus->RegisterEvent(GUID_Gui, CZavString(L"Lan changed"));
         m_store = new Services::CSettingsStore(m_bus, CZavString((m_folder + L"settings.zav").c_str()));
         m_net = new Services::CNetworkManager(m_bus);
+        // The roster result is reconciled with the contact list before the first presence.
+        m_cl = new Services::CContactListData(m_bus);
         m_pm = new CProtocolsManager(m_bus);
         m_rec = new CRecorder(m_bus);
         ASSERT_EQ(5u, m_pm->LoadProtocols()) << "the Jabber plug-in is not in the Protos tree";
@@ -160,6 +163,7 @@ protected:
     {
         delete m_pm;
         delete m_rec;
+        delete m_cl;
         delete m_net;
         delete m_store;
         m_bus->Shutdown();
@@ -233,6 +237,7 @@ protected:
     Services::CServicesManager* m_bus = nullptr;
     Services::CSettingsStore* m_store = nullptr;
     Services::CNetworkManager* m_net = nullptr;
+    Services::CContactListData* m_cl = nullptr;
     CProtocolsManager* m_pm = nullptr;
     CRecorder* m_rec = nullptr;
 };

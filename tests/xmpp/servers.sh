@@ -7,7 +7,9 @@
 zav_xmpp_users() {
   # user password, for both servers
   printf '%s\n' "alice alice-pw" "bob bob-pw" "\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd \xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c-\xc3\xa9" \
-    "carol carol-pw" "dave dave-pw" "erin erin-pw" "frank frank-pw"
+    "carol carol-pw" "dave dave-pw" "erin erin-pw" "frank frank-pw" \
+    "grace grace-pw" "heidi heidi-pw" "ivy ivy-pw" "judy judy-pw" "ken ken-pw" "liam liam-pw" "mia mia-pw" \
+    "nina nina-pw" "omar omar-pw"
 }
 
 zav_xmpp_start_ejabberd() {
@@ -53,6 +55,9 @@ shaper_rules: {}
 modules:
   mod_legacy_auth: {}
   mod_roster: {}
+  mod_vcard: {}
+  mod_admin_extra: {}
+  mod_privacy: {}
   mod_disco: {}
   mod_ping: {}
   mod_stream_mgmt: {}
@@ -81,6 +86,15 @@ CONF
   "${ctl[@]}" register legacy legacy.zav.test legacy-pw </dev/null >>"$d/register.out" 2>&1 &
   registering+=($!)
   local p
+  for p in "${registering[@]}"; do wait "$p" || true; done
+  # Pairs that see each other's presence from the start (chats, invisible).
+  registering=()
+  local pair owner peer
+  for pair in "judy ken" "ken judy" "nina omar" "omar nina"; do
+    read -r owner peer <<<"$pair"
+    "${ctl[@]}" add_rosteritem "$owner" zav.test "$peer" zav.test "$peer" Friends both </dev/null >>"$d/register.out" 2>&1 &
+    registering+=($!)
+  done
   for p in "${registering[@]}"; do wait "$p" || true; done
   export ZAV_XMPP_EJABBERD=$plain ZAV_XMPP_EJABBERD_TLS=$tls
 }

@@ -8,10 +8,17 @@
   DIR/relay-<n>.log;
 - a second user on the real server (slixmpp): a line "password jid" on the control port
   logs that full JID in; "ok" comes back once its session runs (a client already bound to
-  that resource is then replaced by the server).
+  that resource is then replaced by the server);
+- a scripted second user (slixmpp) on the real server, driven line by line on the peer
+  port: "login JID PASSWORD" answers "ok" once the session runs (subscription requests
+  are granted, never asked back); then "raw XML" sends a stanza as it stands, "wait
+  SECONDS REGEX" answers "got STANZA" with the first received stanza after the mark that
+  matches (the mark moves behind it) or "timeout", "count REGEX" the number of matching
+  stanzas after the mark, "mark" puts the mark at the end, "quit" ends the session.
 
 usage: xmpp_peers.py PORTS_FILE DIR RELAY_TARGET_PORT
-Writes "SCRIPTED port", "RELAY port" and "SECOND port" lines to PORTS_FILE once listening.
+Writes "SCRIPTED port", "RELAY port", "SECOND port" and "PEER port" lines to PORTS_FILE once
+listening.
 """
 import base64
 import hashlib
@@ -374,6 +381,91 @@ def serve_second_user(conn, target):
     conn.close()
 
 
+def serve_peer(conn, target):
+    import asyncio
+    import slixmpp
+    f = conn.makefile("rb")
+    try:
+        _, jid, password = f.readline().decode().strip().split(None, 2)
+    except (OSError, ValueError, UnicodeDecodeError):
+        conn.close()
+        return
+    loop = asyncio.new_event_loop()
+    asyncio.set_event_loop(loop)
+    client = slixmpp.ClientXMPP(jid, password)
+    client.enable_starttls = False
+    client.enable_direct_tls = False
+    client.enable_plaintext = True
+    client.roster.auto_authorize = True
+    client.roster.auto_subscribe = False
+    got = []
+    mark = [0]
+    done = loop.create_future()
+
+    def reply(text):
+        # One line per answer: line ends inside stanzas are shown as \r and \n.
+        conn.sendall((text.replace("\r", "\\r").replace("\n", "\\n") + "\n").encode())
+
+    def incoming(stanza):
+        got.append(str(stanza))
+        return stanza
+
+    async def commands():
+        while True:
+            line = await loop.run_in_executor(None, f.readline)
+            if not line:
+                break
+            cmd, _, rest = line.decode("utf-8").rstrip("\n").partition(" ")
+            if cmd == "raw":
+                client.send_raw(rest)
+                reply("ok")
+            elif cmd == "mark":
+                mark[0] = len(got)
+                reply("ok")
+            elif cmd == "count":
+                reply(str(sum(1 for g in got[mark[0]:] if re.search(rest, g))))
+            elif cmd == "wait":
+                seconds, _, pattern = rest.partition(" ")
+                deadline = time.time() + float(seconds)
+                found = None
+                while found is None:
+                    for i in range(mark[0], len(got)):
+                        if re.search(pattern, got[i]):
+                            found = i
+                            break
+                    if found is None:
+                        if time.time() > deadline:
+                            break
+                        await asyncio.sleep(0.02)
+                if found is None:
+                    reply("timeout")
+                else:
+                    mark[0] = found + 1
+                    reply("got " + got[found])
+            elif cmd == "quit":
+                break
+            else:
+                reply("unknown")
+        client.disconnect()
+
+    async def started(_):
+        client.send_presence()
+        await client.get_roster()
+        reply("ok")
+        loop.create_task(commands())
+
+    client.add_filter("in", incoming)
+    client.add_event_handler("session_start", started)
+    client.add_event_handler("disconnected", lambda _: done.done() or done.set_result(True))
+    client.add_event_handler("failed_auth", lambda _: (reply("failed"), client.disconnect()))
+    client.connect(("127.0.0.1", target))
+    try:
+        loop.run_until_complete(asyncio.wait_for(done, 120))
+    except Exception:
+        pass
+    conn.close()
+
+
 def listen(handler, *args):
     s = socket.socket()
     s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
@@ -393,9 +485,10 @@ def main():
     scripted = listen(serve_scripted)
     relay = listen(serve_relay, int(sys.argv[3]))
     second = listen(serve_second_user, int(sys.argv[3]))
+    peer = listen(serve_peer, int(sys.argv[3]))
     tmp = ports_file + ".tmp"
     with open(tmp, "w") as f:
-        f.write("SCRIPTED %d\nRELAY %d\nSECOND %d\n" % (scripted, relay, second))
+        f.write("SCRIPTED %d\nRELAY %d\nSECOND %d\nPEER %d\n" % (scripted, relay, second, peer))
     os.rename(tmp, ports_file)
     while True:
         time.sleep(3600)
