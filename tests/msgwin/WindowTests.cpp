@@ -587,3 +587,18 @@ TEST_F(WindowFixture, DialogCloseKeysHideAndKeepTheTabs)
         EXPECT_EQ(1, m_pWindow->GetTabCount()) << id;
     }
 }
+
+TEST_F(WindowFixture, OpeningAChatPutsTheFocusIntoItsInput)
+{
+    MakeWindow();
+    Open(0);
+    EXPECT_EQ(Page(0)->GetInput(), GetFocus());
+    Open(1);
+    EXPECT_EQ(Page(1)->GetInput(), GetFocus());
+    EXPECT_FALSE(IsWindowVisible(*Page(0))) << "one page shown at a time";
+    m_pWindow->ActivateTab(Contact(0));
+    EXPECT_EQ(Page(0)->GetInput(), GetFocus());
+    // A double tap on the tab row closes the selected tab.
+    m_pWindow->OnTabDoubleTap();
+    EXPECT_FALSE(m_pWindow->HasTab(Contact(0)));
+}
