@@ -2,6 +2,7 @@
 // tabs, soft keys, menu, blinking and seen reports and settings changes.
 #include "MsgWinTestUtil.h"
 #include "ChatPage.h"
+#include "CommonDlgs.h"
 #include "MessageEntry.h"
 #include "MessageLog.h"
 #include "ProgramTexts.h"
@@ -601,4 +602,22 @@ TEST_F(WindowFixture, OpeningAChatPutsTheFocusIntoItsInput)
     // A double tap on the tab row closes the selected tab.
     m_pWindow->OnTabDoubleTap();
     EXPECT_FALSE(m_pWindow->HasTab(Contact(0)));
+}
+
+TEST_F(WindowFixture, KeysWalkFromTheInputThroughTheTabRowIntoTheToolbar)
+{
+    MakeWindow();
+    Open(0);
+    CChatPage* page = Page(0);
+    FocusInput(m_pWindow, page);
+    PressKey(VK_TAB);
+    EXPECT_EQ(static_cast<HWND>(*page->GetSendButton()), GetFocus());
+    PressKey(VK_TAB);
+    EXPECT_EQ(m_pWindow->GetFocusButton(), GetFocus()) << "out of the page to the tab row";
+    PressKey(VK_DOWN);
+    EXPECT_EQ(static_cast<HWND>(*m_pWindow->GetSmiliesBar()), GetFocus()) << "into the toolbar from before";
+    PressKey(VK_UP);
+    EXPECT_EQ(m_pWindow->GetFocusButton(), GetFocus());
+    PressKey(VK_UP);
+    EXPECT_TRUE(IsChild(*page, GetFocus())) << "back into the page";
 }
