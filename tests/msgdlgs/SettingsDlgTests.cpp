@@ -202,6 +202,23 @@ TEST_F(SettingsDlgTest, ApplyStoresAndReportsOnlyWhatTheWindowMustApply)
          },
          {1},
          [](const CMessageWindowSettings& s) { EXPECT_EQ(5u, s.m_nMaxLine); }},
+        {"the arrows stop at the top of the range",
+         [](CDriver& d) {
+             HWND page = d.Page(1);
+             d.Type(1, IDC_MWS_MAX_LINES, L"4");
+             RECT spin = {};
+             GetWindowRect(GetDlgItem(page, IDC_MWS_MAX_LINES_SPIN), &spin);
+             POINT up = {(spin.left + spin.right) / 2, spin.top + (spin.bottom - spin.top) / 4};
+             for (int i = 0; i < 3; ++i)
+             {
+                 DlgTest::Click(up);
+                 Sleep(100);
+             }
+             EXPECT_EQ(5u, GetDlgItemInt(page, IDC_MWS_MAX_LINES, nullptr, FALSE));
+             d.Apply();
+         },
+         {1},
+         [](const CMessageWindowSettings& s) { EXPECT_EQ(5u, s.m_nMaxLine); }},
         {"options read when used report nothing",
          [](CDriver& d) {
              d.Click(1, IDC_MWS_TYPING);
