@@ -4,6 +4,7 @@
 #include "ChatPage.h"
 #include "CommonDlgs.h"
 #include "HIDPI.h"
+#include "SkinBackground.h"
 #include "ProgramFolders.h"
 #include "../gui/ProgramTexts.h"
 
@@ -335,4 +336,23 @@ TEST_F(WindowFixture, SendButtonSendsTheInput)
     ASSERT_TRUE(PumpUntil([] { return Requests(L"Send message").size() == 1; }));
     EXPECT_EQ(L"", InputText(0));
     EXPECT_EQ(page->GetInput(), GetFocus()) << "the focus goes back into the input";
+}
+
+TEST_F(WindowFixture, InputColoursLineTheSkinUpWithTheScreen)
+{
+    MakeWindow();
+    Open(0);
+    CChatPage* page = Page(0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    LRESULT brush = SendMessageW(*page, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                 reinterpret_cast<LPARAM>(page->GetInput()));
+    EXPECT_EQ(reinterpret_cast<LRESULT>(page->GetBkBrush()), brush);
+    POINT origin = {0, 0}, brushOrigin = {1, 1};
+    ClientToScreen(page->GetInput(), &origin);
+    GetBrushOrgEx(dc, &brushOrigin);
+    EXPECT_EQ(-origin.x, brushOrigin.x);
+    EXPECT_EQ(-origin.y, brushOrigin.y);
+    EXPECT_EQ(GetSkinColor(20), GetTextColor(dc));
+    EXPECT_EQ(TRANSPARENT, GetBkMode(dc));
+    DeleteDC(dc);
 }
