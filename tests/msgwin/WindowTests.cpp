@@ -2,6 +2,7 @@
 // tabs, soft keys, menu, blinking and seen reports and settings changes.
 #include "MsgWinTestUtil.h"
 #include "ChatPage.h"
+#include "CommonDlgs.h"
 #include "MessageEntry.h"
 #include "MessageLog.h"
 #include "ProgramTexts.h"
@@ -586,4 +587,37 @@ TEST_F(WindowFixture, DialogCloseKeysHideAndKeepTheTabs)
         EXPECT_FALSE(IsWindowVisible(*m_pWindow)) << id;
         EXPECT_EQ(1, m_pWindow->GetTabCount()) << id;
     }
+}
+
+TEST_F(WindowFixture, OpeningAChatPutsTheFocusIntoItsInput)
+{
+    MakeWindow();
+    Open(0);
+    EXPECT_EQ(Page(0)->GetInput(), GetFocus());
+    Open(1);
+    EXPECT_EQ(Page(1)->GetInput(), GetFocus());
+    EXPECT_FALSE(IsWindowVisible(*Page(0))) << "one page shown at a time";
+    m_pWindow->ActivateTab(Contact(0));
+    EXPECT_EQ(Page(0)->GetInput(), GetFocus());
+    // A double tap on the tab row closes the selected tab.
+    m_pWindow->OnTabDoubleTap();
+    EXPECT_FALSE(m_pWindow->HasTab(Contact(0)));
+}
+
+TEST_F(WindowFixture, KeysWalkFromTheInputThroughTheTabRowIntoTheToolbar)
+{
+    MakeWindow();
+    Open(0);
+    CChatPage* page = Page(0);
+    FocusInput(m_pWindow, page);
+    PressKey(VK_TAB);
+    EXPECT_EQ(static_cast<HWND>(*page->GetSendButton()), GetFocus());
+    PressKey(VK_TAB);
+    EXPECT_EQ(m_pWindow->GetFocusButton(), GetFocus()) << "out of the page to the tab row";
+    PressKey(VK_DOWN);
+    EXPECT_EQ(static_cast<HWND>(*m_pWindow->GetSmiliesBar()), GetFocus()) << "into the toolbar from before";
+    PressKey(VK_UP);
+    EXPECT_EQ(m_pWindow->GetFocusButton(), GetFocus());
+    PressKey(VK_UP);
+    EXPECT_TRUE(IsChild(*page, GetFocus())) << "back into the page";
 }

@@ -32,6 +32,8 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
 {
     if (!SceneShot::Start())
         return 2;
+    // Each run starts from no stored settings, so both sizes show the same two accounts.
+    DeleteFileW(OptionsTest::SettingsPath().c_str());
     OptionsTest::CCoreBench bench;
     bench.AddAccount(L"alice");
     bench.AddAccount(L"");
