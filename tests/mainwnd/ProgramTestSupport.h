@@ -34,6 +34,8 @@ struct SeedOptions
 // Writes "settings.zav" (and removes the history) so the next start finds these accounts,
 // their contacts and the options.
 void SeedProgram(const std::vector<SeedAccount>& accounts, const SeedOptions& options = SeedOptions());
+// Dispatches what is queued for this thread now.
+void PumpQueue();
 // The process's bus as its start builds it. Shutting the services down empties the bus for
 // good, so every run of the program in this process gets a fresh one.
 void RebuildBus();
