@@ -22,6 +22,8 @@
 #include "MessageLog.h"
 #include "MessageLogView.h"
 #include "LogItems.h"
+#include "MessageEntry.h"
+#include "TabbedDlg.h"
 
 #ifndef ZAV_PROGRAM_EXE
 #define ZAV_PROGRAM_EXE L""
@@ -575,5 +577,65 @@ TEST_F(MainWndTest, MessagesOfAnOpenChatGoStraightToItsLog)
     ChatView view = ViewOf(wnd->MessageWindow(), bob);
     EXPECT_EQ(L"mm", view.kinds);
     EXPECT_LT(view.text.find(L"hello there"), view.text.find(L"hi back"));
+}
+} // namespace
+
+namespace
+{
+std::vector<int> TabIcons(CMessageWindow* window, unsigned int contact)
+{
+    std::vector<int> icons;
+    CTabItem* tab = window ? window->FindTab(contact) : nullptr;
+    for (int i = 0; tab && i < tab->m_icons.GetCount(); ++i)
+        icons.push_back(tab->m_icons[i]);
+    return icons;
+}
+
+// The icon of the chat's entry with that outgoing number, -2 when there is none.
+int EntryIcon(CMessageWindow* window, unsigned int contact, unsigned int number)
+{
+    CChatPage* page = window ? window->GetPage(contact) : nullptr;
+    if (!page || !page->GetLogView())
+        return -2;
+    CMessageLog* log = page->GetLogView()->GetLog();
+    for (int i = 0; i < log->GetCount(); ++i)
+    {
+        if (log->GetEntry(i)->GetType() != LOG_TYPE_MESSAGE)
+            continue;
+        CMessageEntry* entry = static_cast<CMessageEntry*>(log->GetEntry(i));
+        if (entry->m_nNumber == static_cast<int>(number))
+            return entry->m_pHeader->m_nIcon;
+    }
+    return -2;
+}
+
+TEST_F(MainWndTest, ChatTabShowsTypingAndTheEntryItsDelivery)
+{
+    SeedProgram({{L"alice", -1, {{L"Bob", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int account = m_program.AccountNamed(L"alice"), bob = m_program.ContactNamed(L"Bob");
+    PluginSetContactStatus(bob, 2, 14);
+    CMainWnd* wnd = m_program.Wnd();
+    wnd->OpenChat(bob);
+    EXPECT_EQ(std::vector<int>({14}), TabIcons(wnd->MessageWindow(), bob));
+    // The plug-in posts 0 while the contact types and 1 once it stopped.
+    g_pContactListData->TypingNotification(bob, 0);
+    m_program.Settle(300);
+    EXPECT_EQ(std::vector<int>({47}), TabIcons(wnd->MessageWindow(), bob));
+    g_pContactListData->TypingNotification(bob, 1);
+    m_program.Settle(300);
+    EXPECT_EQ(std::vector<int>({14}), TabIcons(wnd->MessageWindow(), bob));
+
+    Plugin().setStatus(account, 2);
+    PluginSetEchoSent(true);
+    PluginClearSent();
+    ASSERT_NE(0, wnd->OnSendMessage(wnd->MessageWindow(), bob, Z(L"are you typing?")));
+    m_program.Settle(400);
+    std::vector<unsigned int> numbers = PluginSentNumbers();
+    ASSERT_EQ(1u, numbers.size());
+    EXPECT_EQ(23, EntryIcon(wnd->MessageWindow(), bob, numbers[0]));
+    g_pContactListData->MessageAckReceived(bob, numbers[0]);
+    m_program.Settle(300);
+    EXPECT_EQ(24, EntryIcon(wnd->MessageWindow(), bob, numbers[0]));
 }
 } // namespace
