@@ -143,7 +143,7 @@ CProgram::~CProgram()
         Stop();
 }
 
-bool CProgram::Start()
+bool CProgram::Start(unsigned int settleMs)
 {
     m_pWnd = new CMainWnd(&m_description);
     g_pMainWnd = m_pWnd;
@@ -155,7 +155,7 @@ bool CProgram::Start()
         RebuildBus();
         return false;
     }
-    Settle();
+    Settle(settleMs);
     return true;
 }
 

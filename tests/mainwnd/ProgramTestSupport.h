@@ -48,8 +48,8 @@ public:
     CProgram();
     // Ends the program when a test left it running.
     ~CProgram();
-    // g_pMainWnd and InitInstance, as WinMain does; false when it failed.
-    bool Start();
+    // g_pMainWnd and InitInstance, as WinMain does, then Settle; false when it failed.
+    bool Start(unsigned int settleMs = 300);
     // Closes the window and runs the loop to its end, then deletes the object.
     int Stop();
     // Lets queued work of the listeners and the window run.
