@@ -31,10 +31,7 @@ public:
     void RunCommand(int command);
 
     void OnInitDialog() override;
-    void OnCommand(int code, int id, HWND control) override;
     void OnNotify(HWND from, int id, int code, NMHDR* header) override;
-    void OnDrawItem(int id, DRAWITEMSTRUCT* item) override;
-    void OnMeasureItem(int id, MEASUREITEMSTRUCT* item) override;
     void OnWindowPosChanged(WINDOWPOS* pos) override;
     int GetSoftKeyCap(TSoftKey key, CZavString& caption) override;
     void OnSoftKey(TSoftKey key) override;

@@ -4,6 +4,7 @@
 #include <windows.h>
 #include "ZavWMUI_Dlg.h"
 #include "NetConnection.h"
+#include "ZavArray.h"
 
 // Loads the network manager's defaults and stores them back only when the dialog stores
 // its pages.
@@ -31,7 +32,9 @@ private:
     void ApplyEnabling();
 };
 
-// Mirrors the protocols manager's accounts; each action changes them at once.
+// Lists the protocols manager's accounts. Adding an account and opening its settings act at
+// once (the account's own dialog needs the account); deleting and moving wait until the
+// options dialog stores its pages, so Cancel leaves the accounts as they were.
 class CAccountsOptionsPage : public UI::CZavWMUI_SettingsPan
 {
 public:
@@ -67,13 +70,16 @@ public:
     int GetRowCount() const;
     unsigned int GetRowAccount(int row) const;
 
-    // Whether the user agrees to delete the account; a message box unless replaced (tests).
-    typedef bool (*DeleteQuestion)(HWND owner, const CZavString& accountName);
-    static void SetDeleteQuestion(DeleteQuestion question);
+    // Accounts deleted on the page and not yet deleted in the protocols manager.
+    int GetPendingDeleteCount() const { return m_deleted.GetCount(); }
 
 private:
     void FillList();
     int InsertRow(int index, unsigned int accountId);
     void SelectRow(int row);
+    // Deletes and reorders in the protocols manager as the list shows.
+    void ApplyPending();
     void Layout();
+
+    CZavArray<unsigned int> m_deleted;
 };

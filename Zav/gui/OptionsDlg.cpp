@@ -159,7 +159,6 @@ long COptionsPage::OnMessage(unsigned int message, WPARAM wParam, LPARAM lParam)
     default: break;
     }
     ScrollTo(position);
-    (void)lParam;
     return 0;
 }
 

@@ -14,10 +14,10 @@
 namespace
 {
 // Title text ids and tab images of the pages, in page order.
-const int kTitleGeneral = 45, kTitleContactList = 46, kTitleEvents = 47, kTitleAlerts = 50, kTitleInterface = 51,
-          kTitleHistory = 48, kTitleAntiSpam = 49, kTitleHardware = 52;
-const int kImageGeneral = 3, kImageContactList = 48, kImageEvents = 49, kImageAlerts = 51, kImageInterface = 52,
-          kImageHistory = 33, kImageAntiSpam = 50, kImageHardware = 53;
+const int kTitleGeneral = 45, kTitleContactList = 46, kTitleEvents = 47, kTitleHistory = 48, kTitleAntiSpam = 49,
+          kTitleHardware = 52;
+const int kImageGeneral = 3, kImageContactList = 48, kImageEvents = 49, kImageHistory = 33, kImageAntiSpam = 50,
+          kImageHardware = 53;
 
 struct TLabel
 {

@@ -25,7 +25,6 @@ public:
 
     void OnInitDialog() override;
     void OnNotify(HWND from, int id, int code, NMHDR* header) override;
-    void OnCommand(int code, int id, HWND control) override;
     void OnDrawItem(int id, DRAWITEMSTRUCT* item) override;
     void OnMeasureItem(int id, MEASUREITEMSTRUCT* item) override;
     void OnWindowPosChanged(WINDOWPOS* pos) override;

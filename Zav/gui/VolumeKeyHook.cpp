@@ -10,7 +10,6 @@ typedef HHOOK(WINAPI* SetHookFn)(int, HOOKPROC, HINSTANCE, DWORD);
 typedef BOOL(WINAPI* UnhookFn)(HHOOK);
 typedef LRESULT(WINAPI* CallNextFn)(HHOOK, int, WPARAM, LPARAM);
 
-const int kLowLevelKeyboardHook = 20;
 const DWORD kSkipNextF6Key = 0x5C;
 
 // Process-wide; touched only on the GUI thread, which installs the hook and runs it.
@@ -57,7 +56,7 @@ bool InstallVolumeKeyHook(HINSTANCE instance, HOOKPROC procedure)
     g_pSetHook = reinterpret_cast<SetHookFn>(GetProcAddressW(g_hSystemLibrary, L"SetWindowsHookExW"));
     if (!g_pSetHook)
         return false;
-    g_hHook = g_pSetHook(kLowLevelKeyboardHook, procedure, instance, 0);
+    g_hHook = g_pSetHook(LowLevelKeyboardHookKind(), procedure, instance, 0);
     if (!g_hHook)
         return false;
     g_pCallNext = reinterpret_cast<CallNextFn>(GetProcAddressW(g_hSystemLibrary, L"CallNextHookEx"));

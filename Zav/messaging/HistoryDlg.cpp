@@ -121,12 +121,38 @@ void CHistoryDlg::Reload()
     SetCursor(previous);
 }
 
+// The find button keeps to the right edge and the edit fills the width up to it, so the
+// panel stays whole on a screen narrower than the template.
+void CHistoryDlg::LayoutFindPanel()
+{
+    HWND button = GetDlgItem(IDC_HIST_FIND), edit = GetDlgItem(IDC_HIST_FIND_TEXT);
+    HWND label = GetDlgItem(IDC_HIST_FIND_LABEL);
+    if (!button || !edit || !label)
+        return;
+    RECT margin = {0, 0, 6, 0};
+    MapDialogRect(m_hWnd, &margin);
+    RECT client, b, e, l;
+    GetClientRect(m_hWnd, &client);
+    GetWindowRect(button, &b);
+    GetWindowRect(edit, &e);
+    GetWindowRect(label, &l);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&b), 2);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&e), 2);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&l), 2);
+    int buttonLeft = client.right - margin.right - (b.right - b.left);
+    SetWindowPos(button, nullptr, buttonLeft, b.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(edit, nullptr, 0, 0, buttonLeft - e.left, e.bottom - e.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(label, nullptr, 0, 0, client.right - margin.right - l.left, l.bottom - l.top,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 void CHistoryDlg::Layout()
 {
     if (!m_pLogView || !static_cast<HWND>(*m_pLogView))
         return;
     RECT client;
     GetClientRect(m_hWnd, &client);
+    LayoutFindPanel();
     if (m_bFindPanelShown)
     {
         RECT box;

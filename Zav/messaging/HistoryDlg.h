@@ -45,6 +45,7 @@ public:
 private:
     void Reload();
     void Layout();
+    void LayoutFindPanel();
     void Search();
     void SaveAsText();
     void ShowMenu();

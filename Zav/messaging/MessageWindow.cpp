@@ -70,7 +70,8 @@ CMessageWindow::CMessageWindow(MMessageWindowObserver* observer)
 
 CMessageWindow::~CMessageWindow()
 {
-    if (m_hWnd && m_settings.m_bVolumeForScroll)
+    // The setting may have changed since: the target is cleared whatever it says now.
+    if (m_hWnd)
         SetVolumeKeyTarget(nullptr);
     RemoveAllTabs();
     DestroyToolbar();

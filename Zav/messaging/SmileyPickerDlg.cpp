@@ -81,6 +81,11 @@ void CSmileyListImageCtrl::LayoutItem(int index, const RECT& cell)
     CentreWidget(GetWidget(index), cell);
 }
 
+HBRUSH CSmileyListImageCtrl::GetBkBrush()
+{
+    return GetDialogBkBrush();
+}
+
 CSmileyWidget* CSmileyListImageCtrl::GetWidget(int index) const
 {
     return index >= 0 && index < m_widgets.GetCount() ? m_widgets[index] : nullptr;
@@ -125,6 +130,11 @@ void CSmileyFloatListImageCtrl::OnCreate()
 void CSmileyFloatListImageCtrl::LayoutItem(int index, const RECT& cell)
 {
     CentreWidget(GetWidget(index), cell);
+}
+
+HBRUSH CSmileyFloatListImageCtrl::GetBkBrush()
+{
+    return GetDialogBkBrush();
 }
 
 CSmileyWidget* CSmileyFloatListImageCtrl::GetWidget(int index) const

@@ -30,6 +30,8 @@ public:
 
     void OnCreate() override;
     void LayoutItem(int index, const RECT& cell) override;
+    // The dialog's skin background between the cells.
+    HBRUSH GetBkBrush() override;
 
     int GetWidgetCount() const { return m_widgets.GetCount(); }
     CSmileyWidget* GetWidget(int index) const;
@@ -47,6 +49,7 @@ public:
 
     void OnCreate() override;
     void LayoutItem(int index, const RECT& cell) override;
+    HBRUSH GetBkBrush() override;
 
     int GetWidgetCount() const { return m_widgets.GetCount(); }
     CSmileyWidget* GetWidget(int index) const;

@@ -4,6 +4,7 @@
 #include "ChatPage.h"
 #include "CommonDlgs.h"
 #include "HIDPI.h"
+#include "SkinBackground.h"
 #include "ProgramFolders.h"
 #include "../gui/ProgramTexts.h"
 
@@ -289,4 +290,69 @@ TEST_F(WindowFixture, InputMenuShowsWhatCanBeDone)
     EXPECT_EQ(std::wstring(m_pWindow->GetSettings().m_replies[0].c_str()), Menus()[1].texts[0]);
     EXPECT_FALSE(Menus()[1].Has(cut)) << "no selection";
     EXPECT_EQ(L"hello" + std::wstring(m_pWindow->GetSettings().m_replies[0].c_str()), InputText(0));
+}
+
+TEST_F(WindowFixture, LayoutWithAndWithoutTheSendButton)
+{
+    MakeWindow();
+    Open(0);
+    CChatPage* page = Page(0);
+    const int s40 = HIDPI_ScaleX(40), one = HIDPI_ScaleY(1);
+    for (int shown = 1; shown >= 0; --shown)
+    {
+        SCOPED_TRACE(shown);
+        m_pWindow->GetSettings().m_bShowSendButton = shown;
+        page->ApplySettings(1);
+        RECT client, input, log, button;
+        GetClientRect(*page, &client);
+        GetWindowRect(page->GetInput(), &input);
+        GetWindowRect(*page->GetLogView(), &log);
+        GetWindowRect(*page->GetSendButton(), &button);
+        MapWindowPoints(nullptr, *page, reinterpret_cast<POINT*>(&input), 2);
+        MapWindowPoints(nullptr, *page, reinterpret_cast<POINT*>(&log), 2);
+        MapWindowPoints(nullptr, *page, reinterpret_cast<POINT*>(&button), 2);
+        EXPECT_EQ(client.bottom, input.bottom);
+        EXPECT_EQ(client.bottom - page->GetInputHeight(), input.top);
+        EXPECT_EQ(input.top + one, log.bottom) << "the log and the input overlap by one pixel";
+        EXPECT_EQ(client.right - (shown ? s40 - one : 0), input.right);
+        EXPECT_EQ(shown != 0, IsWindowVisible(*page->GetSendButton()) != FALSE);
+        if (shown)
+        {
+            EXPECT_EQ(client.right - s40, button.left);
+            EXPECT_EQ(input.top, button.top);
+            EXPECT_EQ(client.bottom, button.bottom);
+        }
+    }
+}
+
+TEST_F(WindowFixture, SendButtonSendsTheInput)
+{
+    MakeWindow();
+    Open(0);
+    CChatPage* page = Page(0);
+    SetInput(page, L"by button");
+    SendMessageW(*page, WM_COMMAND, MAKEWPARAM(CImageButton::kPressCommand, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(static_cast<HWND>(*page->GetSendButton())));
+    ASSERT_TRUE(PumpUntil([] { return Requests(L"Send message").size() == 1; }));
+    EXPECT_EQ(L"", InputText(0));
+    EXPECT_EQ(page->GetInput(), GetFocus()) << "the focus goes back into the input";
+}
+
+TEST_F(WindowFixture, InputColoursLineTheSkinUpWithTheScreen)
+{
+    MakeWindow();
+    Open(0);
+    CChatPage* page = Page(0);
+    HDC dc = CreateCompatibleDC(nullptr);
+    LRESULT brush = SendMessageW(*page, WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc),
+                                 reinterpret_cast<LPARAM>(page->GetInput()));
+    EXPECT_EQ(reinterpret_cast<LRESULT>(page->GetBkBrush()), brush);
+    POINT origin = {0, 0}, brushOrigin = {1, 1};
+    ClientToScreen(page->GetInput(), &origin);
+    GetBrushOrgEx(dc, &brushOrigin);
+    EXPECT_EQ(-origin.x, brushOrigin.x);
+    EXPECT_EQ(-origin.y, brushOrigin.y);
+    EXPECT_EQ(GetSkinColor(20), GetTextColor(dc));
+    EXPECT_EQ(TRANSPARENT, GetBkMode(dc));
+    DeleteDC(dc);
 }

@@ -2,11 +2,14 @@
 // tabs, soft keys, menu, blinking and seen reports and settings changes.
 #include "MsgWinTestUtil.h"
 #include "ChatPage.h"
+#include "CommonDlgs.h"
 #include "MessageEntry.h"
 #include "MessageLog.h"
 #include "ProgramTexts.h"
 #include "../gui/ProgramTexts.h"
 #include "SmiliesBar.h"
+#include "SmileyPickerDlg.h"
+#include "SmileyWidget.h"
 #include "LogTestUtil.h"
 #include "ZavWMMUI_Controller.h"
 
@@ -517,4 +520,104 @@ TEST_F(WindowFixture, RemadeFontsReachEveryInput)
                       static_cast<WPARAM>(SendMessageW(Page(which)->GetInput(), WM_GETFONT, 0, 0)))
                 << "code " << code << " page " << which;
     }
+}
+
+namespace
+{
+HWND s_hPickerOwner = nullptr;
+// Presses the picker's Select key once it is up.
+void CALLBACK PressSelect(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND active = GetActiveWindow();
+    if (active && active != s_hPickerOwner && IsWindowVisible(active))
+    {
+        KillTimer(nullptr, timer);
+        PostMessageW(active, WM_COMMAND, MAKEWPARAM(40002, 0), 0);
+    }
+}
+} // namespace
+
+TEST_F(WindowFixture, PickedSmileyGoesIntoTheInputAndFirstIntoTheBar)
+{
+    // More smilies than the bar holds.
+    std::vector<LogTest::CStubPack::Smiley> smilies;
+    for (int i = 0; i < 12; ++i)
+        smilies.push_back({"<" + std::to_string(i) + ">", 12, 12});
+    LogTest::CStubPack pack(smilies);
+    ASSERT_TRUE(pack.Loaded());
+    MakeWindow();
+    Open(0);
+    SendMessageW(*m_pWindow, CMessageWindow::WM_SMILIES_LOADED, 0, 0);
+    int shown = m_pWindow->GetSmiliesBar()->GetWidgetCount();
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, 11);
+    g_nLastChosenSmiley = 11;
+    s_hPickerOwner = *m_pWindow;
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, PressSelect);
+    m_pWindow->RunSmileyPicker();
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(L"<11>", InputText(0));
+    EXPECT_EQ(11, m_pWindow->GetSmiliesBar()->GetWidget(0)->GetSmileyIndex());
+    EXPECT_EQ(shown, m_pWindow->GetSmiliesBar()->GetWidgetCount());
+
+    // A smiley tapped in the bar goes into the input as well.
+    m_pWindow->OnSmileyChosen(m_pWindow->GetToolbar(), 0);
+    EXPECT_EQ(L"<11><0>", InputText(0));
+}
+
+TEST_F(WindowFixture, SmiliesKeyWithoutAPackInsertsNothing)
+{
+    SetCurrentSmileyPack(nullptr);
+    MakeWindow([](CMessageWindowSettings& s) { s.m_nLeftSoftKey = CMessageWindow::SK_SMILIES; });
+    Open(0);
+    m_pWindow->OnSoftKey(UI::CZavWMUI_BigDlg::ESoftKeyLeft);
+    EXPECT_EQ(L"", InputText(0));
+    EXPECT_TRUE(IsWindowVisible(*m_pWindow));
+}
+
+TEST_F(WindowFixture, DialogCloseKeysHideAndKeepTheTabs)
+{
+    MakeWindow();
+    Open(0);
+    const int ids[] = {IDCANCEL, IDOK};
+    for (int id : ids)
+    {
+        m_pWindow->SetVisible(true);
+        SendMessageW(*m_pWindow, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        EXPECT_FALSE(IsWindowVisible(*m_pWindow)) << id;
+        EXPECT_EQ(1, m_pWindow->GetTabCount()) << id;
+    }
+}
+
+TEST_F(WindowFixture, OpeningAChatPutsTheFocusIntoItsInput)
+{
+    MakeWindow();
+    Open(0);
+    EXPECT_EQ(Page(0)->GetInput(), GetFocus());
+    Open(1);
+    EXPECT_EQ(Page(1)->GetInput(), GetFocus());
+    EXPECT_FALSE(IsWindowVisible(*Page(0))) << "one page shown at a time";
+    m_pWindow->ActivateTab(Contact(0));
+    EXPECT_EQ(Page(0)->GetInput(), GetFocus());
+    // A double tap on the tab row closes the selected tab.
+    m_pWindow->OnTabDoubleTap();
+    EXPECT_FALSE(m_pWindow->HasTab(Contact(0)));
+}
+
+TEST_F(WindowFixture, KeysWalkFromTheInputThroughTheTabRowIntoTheToolbar)
+{
+    MakeWindow();
+    Open(0);
+    CChatPage* page = Page(0);
+    FocusInput(m_pWindow, page);
+    PressKey(VK_TAB);
+    EXPECT_EQ(static_cast<HWND>(*page->GetSendButton()), GetFocus());
+    PressKey(VK_TAB);
+    EXPECT_EQ(m_pWindow->GetFocusButton(), GetFocus()) << "out of the page to the tab row";
+    PressKey(VK_DOWN);
+    EXPECT_EQ(static_cast<HWND>(*m_pWindow->GetSmiliesBar()), GetFocus()) << "into the toolbar from before";
+    PressKey(VK_UP);
+    EXPECT_EQ(m_pWindow->GetFocusButton(), GetFocus());
+    PressKey(VK_UP);
+    EXPECT_TRUE(IsChild(*page, GetFocus())) << "back into the page";
 }

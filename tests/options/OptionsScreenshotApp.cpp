@@ -32,6 +32,8 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
 {
     if (!SceneShot::Start())
         return 2;
+    // Each run starts from no stored settings, so both sizes show the same two accounts.
+    DeleteFileW(OptionsTest::SettingsPath().c_str());
     OptionsTest::CCoreBench bench;
     bench.AddAccount(L"alice");
     bench.AddAccount(L"");
@@ -49,14 +51,10 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
     CZavArray<MSettingObserver*> observers;
     for (int page = 0; page < COptionsDlg::EPageCount; ++page)
     {
-        CShotDlg* shown = nullptr;
-        SceneShot::Run(scenes[page],
-                       [&]() {
-                           CShotDlg dlg(&settings, observers, page);
-                           shown = &dlg;
-                           dlg.DoModal(nullptr);
-                           shown = nullptr;
-                       });
+        SceneShot::Run(scenes[page], [&]() {
+            CShotDlg dlg(&settings, observers, page);
+            dlg.DoModal(nullptr);
+        });
     }
     // The longest page scrolled to its end, as keys would take it there.
     SceneShot::Run(L"options-antispam-end",
@@ -71,6 +69,16 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
                            page = FindWindowExW(dialog, page, L"#32770", nullptr);
                        SendMessageW(page, WM_VSCROLL, SB_BOTTOM, 0);
                    });
+    // The Russian texts are longer: every page again in Russian.
+    GetProgramLang()->ChangeLang(CZavString(L"Russian"));
+    const wchar_t* russian[] = {L"options-ru-general", L"options-ru-contactlist", L"options-ru-events",
+                                L"options-ru-alerts", L"options-ru-interface", L"options-ru-history",
+                                L"options-ru-antispam", L"options-ru-hardware"};
+    for (int page = 0; page <= COptionsDlg::EPageHardware; ++page)
+        SceneShot::Run(russian[page], [&]() {
+            CShotDlg dlg(&settings, observers, page);
+            dlg.DoModal(nullptr);
+        });
     SetGlobalSettings(nullptr);
     return 0;
 }

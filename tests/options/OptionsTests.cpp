@@ -708,3 +708,40 @@ TEST_F(OptionsFixture, GeneralPageOpensTheMessageWindowSettingsOverTheDialog)
     COptionsDlg::SetMessageWindowSettings(nullptr, nullptr);
     EXPECT_TRUE(observer.codes.empty()) << "cancelled without changes";
 }
+
+// ---- The editors' buttons ----
+
+TEST_F(OptionsFixture, EditorButtonsHandTheirOkToThePageAndTheStoreSendsTheCode)
+{
+    struct TCase
+    {
+        int page;
+        int button;
+        WPARAM end; // how the editor ends
+        std::vector<int> codes;
+    } cases[] = {
+        {COptionsDlg::EPageAlerts, IDC_OPT_ALERTS, IDOK, {14, 19}},
+        {COptionsDlg::EPageAlerts, IDC_OPT_ALERTS, IDCANCEL, {19}},
+        {COptionsDlg::EPageInterface, IDC_OPT_COLORS, IDOK, {16, 19}},
+        {COptionsDlg::EPageInterface, IDC_OPT_COLORS, IDCANCEL, {19}},
+    };
+    RunDialog(false, [&]() {
+        TakeCodes();
+        for (const TCase& c : cases)
+        {
+            HWND page = ShowPage(c.page);
+            ClickItem(page, c.button);
+            bool opened = PumpUntil([&]() { return CountWindows(MainThread(), kDialogClass) > 1; }, 3000);
+            EXPECT_TRUE(opened) << "button " << c.button;
+            if (opened)
+            {
+                PostMessageW(GetForegroundWindow(), WM_COMMAND, c.end, 0);
+                PumpUntil([&]() { return CountWindows(MainThread(), kDialogClass) == 1; }, 3000);
+            }
+            EXPECT_TRUE(TakeCodes().empty()) << "nothing before the store";
+            Apply();
+            EXPECT_EQ(c.codes, TakeCodes()) << "button " << c.button << ", end " << c.end;
+        }
+        Cancel();
+    });
+}

@@ -9,7 +9,9 @@ bin=$(cd "$3" && pwd)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 scenes="options-general options-contactlist options-events options-alerts options-interface options-history
-options-antispam options-hardware options-connection options-accounts options-antispam-end"
+options-antispam options-hardware options-connection options-accounts options-antispam-end
+options-ru-general options-ru-contactlist options-ru-events options-ru-alerts options-ru-interface options-ru-history
+options-ru-antispam options-ru-hardware"
 source "$(dirname "${BASH_SOURCE[0]}")/../common/screenshots.sh"
 zav_shot_use_prefix "$out/wineprefix-options"
 
