@@ -91,6 +91,7 @@ unsigned int TestProtoStopSearch(unsigned int accountId)
 
 namespace
 {
+long s_nFillFindMenu = 0;
 long s_nFindItemChosen = 0;
 unsigned int s_nFindItemContact = 0;
 
@@ -101,9 +102,17 @@ void FindItemChosen(unsigned int contact, void* /*context*/)
 }
 } // namespace
 
+// Whether "Init find menu" gets the account's item; off, its arguments are plain numbers.
+extern "C" void TestProto_SetFindMenu(int fill)
+{
+    s_nFillFindMenu = fill ? 1 : 0;
+}
+
 // The account's own item of a search result's menu.
 unsigned int TestProtoFillFindMenu(CPopupMenu* menu)
 {
+    if (!CZavCriticalSection::InterlockedExchangeAdd(&s_nFillFindMenu, 0))
+        return 0;
     menu->AddItem(CPopupMenuItem(CPopupMenuItem::KIND_COMMAND, CZavString(L"Plug-in find item"), 4600,
                                  FindItemChosen, nullptr, false));
     return 0;

@@ -47,6 +47,9 @@ CSearchWorld::CSearchWorld() : m_pSavedPm(g_pProtocolsManager), m_pSavedCl(g_pCo
     Plugin().clearLog();
     Plugin().setDelay(0);
     SetPluginStopSearch(false);
+    static auto fillFindMenu = Bound<void (*)(int)>("TestProto_SetFindMenu");
+    if (fillFindMenu)
+        fillFindMenu(1);
     folder = TempFolder();
     m_hGate = CreateEventW(nullptr, TRUE, TRUE, nullptr);
     static bool registered = false;
@@ -77,6 +80,9 @@ CSearchWorld::CSearchWorld() : m_pSavedPm(g_pProtocolsManager), m_pSavedCl(g_pCo
 
 CSearchWorld::~CSearchWorld()
 {
+    static auto fillFindMenu = Bound<void (*)(int)>("TestProto_SetFindMenu");
+    if (fillFindMenu)
+        fillFindMenu(0);
     SetEvent(m_hGate);
     bus->DestroyListener(m_nListenerId);
     SetSearchDialogHost(nullptr, nullptr);
