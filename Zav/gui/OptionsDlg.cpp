@@ -273,7 +273,33 @@ long COptionsDlg::OnMessage(unsigned int message, WPARAM wParam, LPARAM lParam)
         RebuildPages();
         return 0;
     }
+    if (message == WM_SHOW_FOCUS)
+    {
+        ShowFocusedControl();
+        return 0;
+    }
+    // Tab and the tab row's Up and Down move the focus here; controls that report no focus
+    // change of their own (a track bar) are brought into view once the move is done.
+    if (message == WM_NEXTDLGCTL)
+        PostMessageW(m_hWnd, WM_SHOW_FOCUS, 0, 0);
     return CTabbedPagesDlg::OnMessage(message, wParam, lParam);
+}
+
+void COptionsDlg::ShowFocusedControl()
+{
+    HWND focus = GetFocus();
+    for (int i = 0; focus && i < GetTabCount(); ++i)
+    {
+        CTabItem* tab = FindTab(static_cast<unsigned int>(i));
+        if (tab && i < EPageConnection && IsChild(*tab->m_pPage, focus))
+        {
+            HWND control = focus;
+            while (control && GetParent(control) != *tab->m_pPage)
+                control = GetParent(control);
+            static_cast<COptionsPage*>(tab->m_pPage)->ScrollIntoView(control);
+            return;
+        }
+    }
 }
 
 void COptionsDlg::GetPages(CZavArray<ZavTabDlg::IPan*>& pages, int& first)

@@ -76,6 +76,8 @@ public:
     };
     // Posted to itself so a language switch rebuilds the pages after the store loop ends.
     enum { WM_REBUILD_PAGES = WM_USER + 40 };
+    // Posted after the dialog manager moved the focus, to bring the focused control into view.
+    enum { WM_SHOW_FOCUS = WM_USER + 41 };
 
     // The observers are copied; null entries are skipped. The dialog appends itself last.
     COptionsDlg(CGlobalSettings* settings, const CZavArray<MSettingObserver*>& observers, bool openAtAccounts);
@@ -104,6 +106,7 @@ public:
 
 private:
     void RebuildPages();
+    void ShowFocusedControl();
 
     CGlobalSettings* m_pSettings;
     CZavArray<MSettingObserver*> m_observers;

@@ -136,25 +136,24 @@ void OptionsFixture::ClickItem(HWND page, int id)
         Sleep(GetDoubleClickTime() + 50 - (GetTickCount() - s_lastTick));
     bool box = (GetWindowLongW(item, GWL_STYLE) & BS_TYPEMASK) == BS_AUTOCHECKBOX;
     LRESULT state = SendMessageW(item, BM_GETCHECK, 0, 0);
+    int dialogs = CountWindows(MainThread(), kDialogClass);
     auto arrived = [&]() {
+        if (CountWindows(MainThread(), kDialogClass) > dialogs)
+            return true;
         if (box)
             return SendMessageW(item, BM_GETCHECK, 0, 0) != state;
         GUITHREADINFO info = {sizeof(info)};
         return GetGUIThreadInfo(MainThread(), &info) && (info.hwndFocus == item || GetParent(info.hwndFocus) == item);
     };
     // Under load the system's input queue may drop a click; one more is what a user would do.
-    // A push button may open a dialog that takes the focus: clicked once only.
-    LONG type = GetWindowLongW(item, GWL_STYLE) & BS_TYPEMASK;
-    wchar_t cls[16] = {};
-    GetClassNameW(item, cls, 16);
-    bool push = lstrcmpiW(cls, L"Button") == 0 && (type == BS_PUSHBUTTON || type == BS_DEFPUSHBUTTON);
-    for (int attempt = 0; attempt < (push ? 1 : 2); ++attempt)
+    // A click that opened a dialog counts as arrived.
+    for (int attempt = 0; attempt < 2; ++attempt)
     {
         Click(pt);
         DWORD start = GetTickCount();
-        while (!push && !arrived() && GetTickCount() - start < 1500)
+        while (!arrived() && GetTickCount() - start < 1500)
             Sleep(10);
-        if (push || arrived())
+        if (arrived())
             break;
         Sleep(GetDoubleClickTime() + 50);
     }

@@ -649,6 +649,42 @@ TEST_F(OptionsFixture, APageShorterThanItsControlsScrollsToTheFocusedOne)
     EXPECT_TRUE(inView);
 }
 
+TEST_F(OptionsFixture, AShortPageBringsATrackBarIntoViewWhenKeysReachIt)
+{
+    m_settings.m_alerts.m_nSoundOn = 1;
+    m_settings.m_alerts.m_nAdvancedSound = 1;
+    bool inView = false;
+    int scroll = -1;
+    RunDialog(false, [&]() {
+        HWND page = ShowPage(COptionsDlg::EPageAlerts);
+        COptionsPage* pan = nullptr;
+        OnGui([&]() {
+            pan = static_cast<COptionsPage*>(m_dlg->FindTab(COptionsDlg::EPageAlerts)->m_pPage);
+            RECT rc;
+            GetWindowRect(page, &rc);
+            MapWindowPoints(nullptr, *m_dlg, reinterpret_cast<POINT*>(&rc), 2);
+            MoveWindow(page, rc.left, rc.top, rc.right - rc.left, 40, TRUE);
+            SetFocus(GetDlgItem(page, IDC_OPT_SOUNDON));
+        });
+        // Sound on, Advanced sound engine, the volume.
+        Key(VK_TAB);
+        Key(VK_TAB);
+        SendMessageTimeoutW(*m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 1000, nullptr);
+        Sleep(100);
+        SendMessageTimeoutW(*m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 1000, nullptr);
+        EXPECT_EQ(Item(page, IDC_OPT_VOLUME), FocusOf(MainThread()));
+        RECT rc, client;
+        GetWindowRect(Item(page, IDC_OPT_VOLUME), &rc);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+        GetClientRect(page, &client);
+        inView = rc.top >= 0 && rc.bottom <= client.bottom;
+        OnGui([&]() { scroll = pan->GetScrollOffset(); });
+        Cancel();
+    });
+    EXPECT_GT(scroll, 0);
+    EXPECT_TRUE(inView);
+}
+
 TEST_F(OptionsFixture, AcceptingALanguageSwitchEndsCleanly)
 {
     m_recorder.hook = [&](int code) {
