@@ -665,7 +665,8 @@ BOOL WINAPI SHCreateMenuBar(SHMENUBARINFO* info)
         SetPropW(info->hwndParent, kPropBar, bar);
         Subclass(info->hwndParent);
     }
-    if (!(info->dwFlags & SHCMBF_HIDDEN))
+    // The shell shows the bar of a shown window only: a hidden owner's bar comes up with it.
+    if (!(info->dwFlags & SHCMBF_HIDDEN) && (!info->hwndParent || IsWindowVisible(info->hwndParent)))
         ShowOwned(bar, true);
     if (info->hwndParent)
         FitToScreen(info->hwndParent);

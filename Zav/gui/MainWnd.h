@@ -135,5 +135,8 @@ private:
 
 extern CMainWnd* g_pMainWnd;
 
+// The account's details dialog, when it is open for that account, loads its pages again.
+void RefreshAccountDlg(unsigned int accountId);
+
 // The program-wide outgoing message counter: the next number to take (starts at 1).
 unsigned int TakeOutgoingMessageNumber();

@@ -116,6 +116,12 @@ struct CMainWnd::CDeferredEvent
 };
 
 
+void RefreshAccountDlg(unsigned int accountId)
+{
+    if (g_pAccountDetailsDlg && g_pAccountDetailsDlg->m_nAccountId == accountId)
+        g_pAccountDetailsDlg->LoadPages();
+}
+
 // ---- The listener ----
 
 unsigned int CMainWnd::OnEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2)
@@ -224,8 +230,7 @@ long CMainWnd::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         Let(arg2);
         break;
     case WM_ZAV_DETAILS_RECEIVED:
-        if (g_pAccountDetailsDlg && g_pAccountDetailsDlg->m_nAccountId == IntOf(arg1))
-            g_pAccountDetailsDlg->LoadPages();
+        RefreshAccountDlg(IntOf(arg1));
         Let(arg1);
         Let(arg2);
         break;

@@ -22,6 +22,11 @@
 #include "MessageLog.h"
 #include "MessageLogView.h"
 #include "LogItems.h"
+#include "MessageEntry.h"
+#include "TabbedDlg.h"
+#include "UIResources.h"
+#include "SmileyPack.h"
+#include "PopupMenuModel.h"
 
 #ifndef ZAV_PROGRAM_EXE
 #define ZAV_PROGRAM_EXE L""
@@ -575,5 +580,126 @@ TEST_F(MainWndTest, MessagesOfAnOpenChatGoStraightToItsLog)
     ChatView view = ViewOf(wnd->MessageWindow(), bob);
     EXPECT_EQ(L"mm", view.kinds);
     EXPECT_LT(view.text.find(L"hello there"), view.text.find(L"hi back"));
+}
+} // namespace
+
+namespace
+{
+std::vector<int> TabIcons(CMessageWindow* window, unsigned int contact)
+{
+    std::vector<int> icons;
+    CTabItem* tab = window ? window->FindTab(contact) : nullptr;
+    for (int i = 0; tab && i < tab->m_icons.GetCount(); ++i)
+        icons.push_back(tab->m_icons[i]);
+    return icons;
+}
+
+// The icon of the chat's entry with that outgoing number, -2 when there is none.
+int EntryIcon(CMessageWindow* window, unsigned int contact, unsigned int number)
+{
+    CChatPage* page = window ? window->GetPage(contact) : nullptr;
+    if (!page || !page->GetLogView())
+        return -2;
+    CMessageLog* log = page->GetLogView()->GetLog();
+    for (int i = 0; i < log->GetCount(); ++i)
+    {
+        if (log->GetEntry(i)->GetType() != LOG_TYPE_MESSAGE)
+            continue;
+        CMessageEntry* entry = static_cast<CMessageEntry*>(log->GetEntry(i));
+        if (entry->m_nNumber == static_cast<int>(number))
+            return entry->m_pHeader->m_nIcon;
+    }
+    return -2;
+}
+
+TEST_F(MainWndTest, ChatTabShowsTypingAndTheEntryItsDelivery)
+{
+    SeedProgram({{L"alice", -1, {{L"Bob", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int account = m_program.AccountNamed(L"alice"), bob = m_program.ContactNamed(L"Bob");
+    PluginSetContactStatus(bob, 2, 14);
+    CMainWnd* wnd = m_program.Wnd();
+    wnd->OpenChat(bob);
+    EXPECT_EQ(std::vector<int>({14}), TabIcons(wnd->MessageWindow(), bob));
+    // The plug-in posts 0 while the contact types and 1 once it stopped.
+    g_pContactListData->TypingNotification(bob, 0);
+    m_program.Settle(300);
+    EXPECT_EQ(std::vector<int>({47}), TabIcons(wnd->MessageWindow(), bob));
+    g_pContactListData->TypingNotification(bob, 1);
+    m_program.Settle(300);
+    EXPECT_EQ(std::vector<int>({14}), TabIcons(wnd->MessageWindow(), bob));
+
+    Plugin().setStatus(account, 2);
+    PluginSetEchoSent(true);
+    PluginClearSent();
+    ASSERT_NE(0, wnd->OnSendMessage(wnd->MessageWindow(), bob, Z(L"are you typing?")));
+    m_program.Settle(400);
+    std::vector<unsigned int> numbers = PluginSentNumbers();
+    ASSERT_EQ(1u, numbers.size());
+    EXPECT_EQ(23, EntryIcon(wnd->MessageWindow(), bob, numbers[0]));
+    g_pContactListData->MessageAckReceived(bob, numbers[0]);
+    m_program.Settle(300);
+    EXPECT_EQ(24, EntryIcon(wnd->MessageWindow(), bob, numbers[0]));
+}
+} // namespace
+
+namespace
+{
+std::vector<int> Commands(const CPopupMenu& menu)
+{
+    std::vector<int> out;
+    for (int i = 0; i < menu.m_items.GetCount(); ++i)
+        out.push_back(menu.m_items[i].m_nKind == CPopupMenuItem::KIND_SEPARATOR ? 0 : menu.m_items[i].m_nCommandId);
+    return out;
+}
+
+TEST_F(MainWndTest, MainMenuListsNamedAccountsByTheirIndex)
+{
+    SeedProgram({{L"", -1, {}}, {L"bert", -1, {}}});
+    ASSERT_TRUE(m_program.Start());
+    CPopupMenu menu;
+    m_program.Wnd()->BuildMainMenu(menu);
+    EXPECT_EQ(std::vector<int>({5007, 5006, 0, 5004, 5005, 5003, 0, 5002, 5000}), Commands(menu));
+    ASSERT_GE(menu.m_items.GetCount(), 2);
+    ASSERT_NE(nullptr, menu.m_items[0].m_pSubMenu);
+    ASSERT_NE(nullptr, menu.m_items[1].m_pSubMenu);
+    // The unnamed account is index 0: "bert" is 5008 + 1 and 5008 + 2 + 1.
+    EXPECT_EQ(std::vector<int>({5009}), Commands(*menu.m_items[0].m_pSubMenu));
+    EXPECT_EQ(std::vector<int>({5011}), Commands(*menu.m_items[1].m_pSubMenu));
+    EXPECT_EQ(L"bert", Wide(menu.m_items[0].m_pSubMenu->m_items[0].m_sText));
+    EXPECT_EQ(L"Add/find users", Wide(menu.m_items[0].m_sText));
+    EXPECT_EQ(L"Hide offline contacts", Wide(menu.m_items[3].m_sText));
+    EXPECT_EQ(L"Simple mode", Wide(menu.m_items[4].m_sText));
+
+    // The two list commands turn their setting over.
+    m_program.Wnd()->RunMainMenuCommand(5004);
+    m_program.Wnd()->RunMainMenuCommand(5005);
+    CPopupMenu after;
+    m_program.Wnd()->BuildMainMenu(after);
+    EXPECT_EQ(L"Show offline contacts", Wide(after.m_items[3].m_sText));
+    EXPECT_EQ(L"Group mode", Wide(after.m_items[4].m_sText));
+    EXPECT_TRUE(m_program.Wnd()->Settings().m_bOnlyOnline);
+    EXPECT_EQ(0u, m_program.Wnd()->Settings().m_nCLMode);
+}
+
+TEST_F(MainWndTest, SmileyPackIsReplacedWhenTheSmiliesChange)
+{
+    SeedProgram({{L"alice", -1, {}}});
+    ASSERT_TRUE(m_program.Start());
+    CUIResources* ui = m_program.Wnd()->UI();
+    CSmileyPack* first = ui->Smilies();
+    EXPECT_EQ(first, GetCurrentSmileyPack());
+    m_program.Wnd()->Settings().m_interface.m_nUseSmilies = 0;
+    ui->OnSettingChanged(ESettingSmilies);
+    CSmileyPack* second = ui->Smilies();
+    EXPECT_EQ(second, GetCurrentSmileyPack());
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(0, second->GetCount());
+    m_program.Wnd()->Settings().m_interface.m_nUseSmilies = 1;
+    ui->OnSettingChanged(ESettingSmilies);
+    CSmileyPack* third = ui->Smilies();
+    EXPECT_EQ(third, GetCurrentSmileyPack());
+    EXPECT_TRUE(WaitUntil([&]() { return third->IsLoaderDone(); }, 5000));
+    EXPECT_GT(third->GetCount(), 0);
 }
 } // namespace

@@ -2,7 +2,6 @@
 #include "CoreServices.h"
 #include "SettingsStore.h"
 #include "GlobalSettings.h"
-#include "UiTestUtil.h"
 #include <new>
 
 // The services have slot-for-slot tables and no virtual destructors; nothing derives from them.
@@ -56,6 +55,16 @@ unsigned int FindGroup(unsigned int account, const std::wstring& name)
     return 0;
 }
 } // namespace
+
+void PumpQueue()
+{
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+    {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
 
 void RebuildBus()
 {
@@ -134,7 +143,7 @@ CProgram::~CProgram()
         Stop();
 }
 
-bool CProgram::Start()
+bool CProgram::Start(unsigned int settleMs)
 {
     m_pWnd = new CMainWnd(&m_description);
     g_pMainWnd = m_pWnd;
@@ -146,7 +155,7 @@ bool CProgram::Start()
         RebuildBus();
         return false;
     }
-    Settle();
+    Settle(settleMs);
     return true;
 }
 
@@ -168,12 +177,12 @@ void CProgram::Settle(unsigned int ms)
     DWORD start = GetTickCount();
     while (GetTickCount() - start < ms)
     {
-        UiTest::Pump();
+        PumpQueue();
         if (g_pProtocolsManager)
             Drain(&g_ServicesManager, g_pProtocolsManager->GetListenerId());
         if (m_pWnd && m_pWnd->GetGuiListenerId())
             Drain(&g_ServicesManager, m_pWnd->GetGuiListenerId());
-        UiTest::Pump();
+        PumpQueue();
         Sleep(10);
     }
 }

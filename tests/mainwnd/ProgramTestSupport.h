@@ -34,6 +34,8 @@ struct SeedOptions
 // Writes "settings.zav" (and removes the history) so the next start finds these accounts,
 // their contacts and the options.
 void SeedProgram(const std::vector<SeedAccount>& accounts, const SeedOptions& options = SeedOptions());
+// Dispatches what is queued for this thread now.
+void PumpQueue();
 // The process's bus as its start builds it. Shutting the services down empties the bus for
 // good, so every run of the program in this process gets a fresh one.
 void RebuildBus();
@@ -46,8 +48,8 @@ public:
     CProgram();
     // Ends the program when a test left it running.
     ~CProgram();
-    // g_pMainWnd and InitInstance, as WinMain does; false when it failed.
-    bool Start();
+    // g_pMainWnd and InitInstance, as WinMain does, then Settle; false when it failed.
+    bool Start(unsigned int settleMs = 300);
     // Closes the window and runs the loop to its end, then deletes the object.
     int Stop();
     // Lets queued work of the listeners and the window run.
