@@ -538,7 +538,10 @@ TEST_F(UvoPagesTest, ChangedDetailsAreSentAsOneSetInfoPerPage)
           {0x01EA, "6600" + TextValue("fans")},
           {0x01EA, "6700" + TextValue("stamps")}}},
         {"cleared birthday",
-         [](HWND f) { SendMessageW(Item(f, 1028, 1032), DTM_SETSYSTEMTIME, GDT_NONE, 0); },
+         [](HWND f) {
+             SYSTEMTIME t = {};
+             SendMessageW(Item(f, 1028, 1032), DTM_SETSYSTEMTIME, GDT_NONE, reinterpret_cast<LPARAM>(&t));
+         },
          {{0x023A, "000000000000"}}},
         {"birthday before 1970",
          [](HWND f) {
@@ -579,8 +582,10 @@ TEST_F(UvoPagesTest, ChangedDetailsAreSentAsOneSetInfoPerPage)
             EXPECT_EQ(c.tlvs[i].second, sent[0].tlvs[i].second) << i;
         }
     }
-    // What the last cases stored shows again.
-    EXPECT_EQ(2, AccountWord(L"Uvo: gender"));
+    // The gender is kept in one byte, as the details replies keep it.
+    unsigned char gender = 0;
+    EXPECT_TRUE(m_program->m_pm->GetAccountByte(m_account, CZavString(L"Uvo: gender"), &gender));
+    EXPECT_EQ(2, gender);
 }
 
 TEST_F(UvoPagesTest, StoredValuesShowAndOfflineNothingIsSent)
