@@ -622,6 +622,44 @@ TEST_F(UvoPagesTest, StoredValuesShowAndOfflineNothingIsSent)
     EXPECT_EQ(L"Offline", AccountString(L"Uvo: nick name"));
 }
 
+TEST_F(UvoPagesTest, NoBirthdayShowsNoDateAndSendsNone)
+{
+    const struct
+    {
+        const char* what;
+        bool online; // online: the server's details hold no birthday (zeros); offline: none fetched
+    } cases[] = {{"zeros from the server", true}, {"never fetched", false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Begin(std::string("\"password_md5\": \"") + kTestDigestHex +
+                  "\", \"details\": {\"nick\": \"Ann\", \"interests\": [[100, \"a\"], [101, \"b\"], [102, \"c\"], "
+                  "[103, \"stamps\"]]}",
+              std::string(), c.online);
+        if (c.online)
+            FetchOwnDetails();
+        long from = LogCount();
+        LRESULT shown = GDT_VALID;
+        CAccountDetailsDlg dlg(m_account);
+        RunFrame(dlg, [&](HWND frame, HWND bar) {
+            SYSTEMTIME t = {};
+            shown = SendMessageW(Item(frame, 1028, 1032), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&t));
+            TypeInto(Item(frame, 1003, 1003), L"Nicky");
+            ClickSoftKey(bar, 0);
+            Sleep(300);
+        });
+        EXPECT_EQ(GDT_NONE, shown);
+        if (!c.online)
+            continue;
+        ASSERT_TRUE(WaitFor([&]() { return !SetInfos(from).empty(); }, 3000));
+        Sleep(300);
+        std::vector<SetInfo> sent = SetInfos(from);
+        ASSERT_EQ(1u, sent.size());
+        ASSERT_EQ(1u, sent[0].tlvs.size());
+        EXPECT_EQ(0x0154, sent[0].tlvs[0].first);
+    }
+}
+
 // ---- a contact's details ----
 
 TEST_F(UvoPagesTest, AContactsDetailsShowTheirNamesBirthdayAndLanguages)
