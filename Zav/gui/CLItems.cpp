@@ -87,11 +87,27 @@ CZavString Number(int value)
     return CZavString(text);
 }
 
+// The run time's towlower folds only A-Z in the C locale; the system's mapping folds every
+// alphabet. One table, built once, keeps the per-character cost of a sort low.
+struct CFoldTable
+{
+    wchar_t map[0x10000];
+    CFoldTable()
+    {
+        for (unsigned int i = 0; i < 0x10000; ++i)
+            map[i] = static_cast<wchar_t>(i);
+        // Surrogates are not characters on their own; leave them as they are.
+        CharLowerBuffW(map, 0xD800);
+        CharLowerBuffW(map + 0xE000, 0x2000);
+    }
+};
+
 wchar_t FoldCase(unsigned short ch)
 {
     if (ch < 128)
         return static_cast<wchar_t>(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch);
-    return static_cast<wchar_t>(towlower(static_cast<wint_t>(ch)));
+    static const CFoldTable* table = new CFoldTable;
+    return table->map[ch];
 }
 
 // The case-insensitive order of two names (as _wcsicmp, letters beyond ASCII folded too),

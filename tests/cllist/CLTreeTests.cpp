@@ -44,6 +44,10 @@ TEST(CLItems, ContactsSortMarkedThenOnlineThenByNameKeepingArrivalForEquals)
          {1, 2, 3}},
         {"online above offline", {{1, L"a", 0, false}, {2, L"z", 11, false}, {3, L"b", 0, false}}, {2, 1, 3}},
         {"marked above online", {{1, L"a", 2, false}, {2, L"z", 0, true}, {3, L"b", 2, false}}, {2, 1, 3}},
+        {"Cyrillic names ignore case", {{1, L"\x0431\x043E\x0440\x0438\x0441", 2, false},
+                                        {2, L"\x0410\x043D\x043D\x0430", 2, false},
+                                        {3, L"\x0412\x0435\x0440\x0430", 2, false}},
+         {2, 1, 3}},
         {"status 1 by name against both", {{1, L"m", 1, false}, {2, L"z", 0, false}, {3, L"a", 2, false}},
          {3, 1, 2}},
     };
