@@ -358,7 +358,6 @@ int CDetailsPage::DoDataExchange(int save)
             uint8_t month = 0, day = 0;
             HWND picker = GetDlgItem(1032);
             SYSTEMTIME time = {};
-            time.wYear = year;
             bool known = store.GetWord(L"Uvo: birth year", year) && store.GetByte(L"Uvo: birth month", month) &&
                          store.GetByte(L"Uvo: birth day", day);
             time.wYear = year;
@@ -366,9 +365,10 @@ int CDetailsPage::DoDataExchange(int save)
             time.wDay = day;
             // A missing birthday shows as none too: the picker's own default (today) would
             // be sent as the birthday at the next store.
+            // The time is passed with "none" too: some pickers refuse a null one.
             if (!known || !IsDate(year, month, day) ||
                 !SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time)))
-                SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_NONE, 0);
+                SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_NONE, reinterpret_cast<LPARAM>(&time));
             for (int i = 0; i < 3; ++i)
             {
                 FillReferenceCombo(m_hWnd, kLanguageLists[i], ReferenceList(RefLanguages));
