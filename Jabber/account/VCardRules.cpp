@@ -25,9 +25,12 @@ bool Named(const CXmlElement* e, const char* name)
     return e && e->m_pName && strcmp(e->m_pName, name) == 0;
 }
 
+// Parsed elements hold UTF-16; a built copy holds escaped UTF-8, good enough to test for text.
 CZavString TextOf(const CXmlElement* e)
 {
-    return e && e->m_pText ? CZavString(e->m_pText) : CZavString();
+    if (e && e->m_pText)
+        return CZavString(e->m_pText);
+    return e && e->m_pText8 ? CZavString(e->m_pText8, 65001) : CZavString();
 }
 
 CZavString ChildText(const CXmlElement* e, const char* name)
@@ -216,6 +219,8 @@ CXmlElement* Clone(const CXmlElement* parsed)
     }
     if (parsed->m_pText)
         copy->SetText(parsed->m_pText);
+    else if (parsed->m_pText8)
+        copy->SetEscapedText(parsed->m_pText8); // a built element: already escaped
     for (int i = 0; i < parsed->m_nChildren; ++i)
         copy->AddChild(Clone(parsed->m_ppChildren[i]));
     return copy;

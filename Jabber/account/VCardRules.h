@@ -27,6 +27,6 @@ void Store(const CXmlElement* vcard, MDetails& details);
 // The "vCard" to publish (the caller deletes it): the mapped fields from the keys, then every
 // element of the last received vCard (may be null) that the keys do not stand for, as it came.
 CXmlElement* Build(MDetails& details, const CXmlElement* received);
-// A built copy of a parsed element.
+// A built copy of a parsed (or built) element.
 CXmlElement* Clone(const CXmlElement* parsed);
 }

@@ -72,6 +72,8 @@ public:
     unsigned int OnDeleteContact(unsigned int contact) override;
     unsigned int OnSendMessage(CMessageRecord message) override;
     unsigned int OnGetOptionsDlgInfo(void* pages) override;
+    unsigned int OnGetAccountDetailsDlgInfo(void* pages) override;
+    unsigned int OnGetContactDetailsDlgInfo(unsigned int contact, void* pages) override;
     unsigned int OnOtherEvent(const ZAV_GUID& sender, const CZavString& name, CEventArg* arg1, CEventArg* arg2) override;
     unsigned int OnConnect(unsigned int connection, unsigned int result) override;
     unsigned int OnReceive(unsigned int connection, unsigned int bytesWaiting) override;

@@ -3,6 +3,7 @@
 #include "XmppAccount.h"
 #include "XmppMenus.h"
 #include "XmppOptionsPages.h"
+#include "XmppDetailsPages.h"
 #include "ProtocolsManager.h"
 #include "ContactListData.h"
 #include "ServiceGuids.h"
@@ -198,5 +199,37 @@ unsigned int CXmppAccount::OnGetOptionsDlgInfo(void* pages)
     }
     list->Add(account);
     list->Add(expert);
+    return 0;
+}
+
+unsigned int CXmppAccount::OnGetAccountDetailsDlgInfo(void* pages)
+{
+    CPageArray* list = static_cast<CPageArray*>(pages);
+    if (m_nState >= 2)
+        RequestVCard(BareJid());
+    if (!list)
+        return 0;
+    for (int page = 0; page < CXmppDetailsPage::PageCount; ++page)
+        if (CXmppAccountDetailsPage* p = new (std::nothrow) CXmppAccountDetailsPage(this, page))
+            list->Add(p);
+    return 0;
+}
+
+unsigned int CXmppAccount::OnGetContactDetailsDlgInfo(unsigned int contact, void* pages)
+{
+    CPageArray* list = static_cast<CPageArray*>(pages);
+    Services::CContactListData* cl = ContactList();
+    if (cl && m_nState >= 2)
+    {
+        CZavString jid;
+        cl->GetItemString(contact, CZavString(L"Account name"), jid);
+        if (jid.GetLength())
+            RequestVCard(jid);
+    }
+    if (!list)
+        return 0;
+    for (int page = 0; page < CXmppDetailsPage::PageCount; ++page)
+        if (CXmppContactDetailsPage* p = new (std::nothrow) CXmppContactDetailsPage(this, contact, page))
+            list->Add(p);
     return 0;
 }

@@ -2,6 +2,8 @@
 #include "XmppAccountFixture.h"
 #include "XmppOptionsPages.h"
 #include "XmppPagesRes.h"
+#include "XmppDetailsPages.h"
+#include <commctrl.h>
 
 int XmppTest::AccountFixture::s_count = 0;
 XmppTest::AccountFixture* XmppTest::AccountFixture::s_fixture = nullptr;
@@ -148,7 +150,9 @@ TEST_F(XmppPages, AccountChangedOnlyForNameOrServer)
         EXPECT_EQ(1, m_account_page->DoDataExchange(1));
         expected += r.changed;
         if (r.changed)
+        {
             EXPECT_TRUE(m_probe->WaitFor([&] { return m_probe->accountChanged == expected; })) << r.value;
+        }
         Sleep(50);
         CZavLock lock(m_probe->m_lock);
         EXPECT_EQ(expected, m_probe->accountChanged) << r.value;
@@ -179,5 +183,145 @@ TEST_F(XmppGooglePages, GoogleTalkDefaults)
     ASSERT_EQ(1, m_expert->GetIcons().GetCount());
     EXPECT_EQ(1000 + 54 + 17, m_expert->GetIcons()[0]);
     EXPECT_EQ(1000 + 54 + 16, m_account_page->GetIcons()[0]);
+}
+}
+
+namespace
+{
+class XmppDetails : public XmppPages
+{
+protected:
+    void SetUp() override
+    {
+        XmppPages::SetUp();
+        Online();
+        Roster("<item jid='bob@zav.test' subscription='both'><group>Friends</group></item>");
+        ASSERT_TRUE(Eventually([&] { return Contacts().size() == 1; }));
+        m_bob = Contacts()[L"bob@zav.test"].id;
+        m_account->SetStateForTests(0, 0);
+        Wire();
+    }
+    void TearDown() override
+    {
+        for (UI::CZavWMUI_SettingsPan* p : m_pages)
+            delete p;
+        XmppPages::TearDown();
+    }
+    // The seven pages of the own account (contact 0) or of a contact, created on the parent.
+    void OpenDetails(unsigned int contact)
+    {
+        for (UI::CZavWMUI_SettingsPan* p : m_pages)
+            delete p;
+        m_pages.clear();
+        CPageArray pages(7);
+        if (contact)
+            m_account->OnGetContactDetailsDlgInfo(contact, &pages);
+        else
+            m_account->OnGetAccountDetailsDlgInfo(&pages);
+        ASSERT_EQ(7, pages.GetCount());
+        for (int i = 0; i < 7; ++i)
+        {
+            m_pages.push_back(static_cast<UI::CZavWMUI_SettingsPan*>(pages[i]));
+            ASSERT_TRUE(m_pages.back()->Create(m_parent)) << i;
+        }
+    }
+    HWND D(int page, int id) { return static_cast<UI::CZavWMUI_Dlg*>(m_pages[static_cast<size_t>(page)])->GetDlgItem(id); }
+    bool ReadOnly(HWND w) { return (GetWindowLongW(w, GWL_STYLE) & ES_READONLY) != 0; }
+    void Item(const wchar_t* key, const wchar_t* value) { m_cl->SetItemString(m_bob, CZavString(key), CZavString(value)); }
+
+    unsigned int m_bob = 0;
+    std::vector<UI::CZavWMUI_SettingsPan*> m_pages;
+};
+
+TEST_F(XmppDetails, ContactPagesShowTheVCardAndKeepTheNote)
+{
+    Item(L"Jabber: nick name", L"Bobby");
+    Item(L"Jabber: display name", L"Robert B.");
+    Item(L"Jabber: home city", L"Tver");
+    Item(L"Jabber: cell phone", L"+7 900");
+    Item(L"Jabber: gender", L"Male");
+    unsigned char age = 33;
+    m_cl->SetItemByte(m_bob, CZavString(L"Jabber: age"), &age);
+    unsigned short year = 2100;
+    unsigned char month = 5, day = 7;
+    m_cl->SetItemWord(m_bob, CZavString(L"Jabber: birth year"), &year);
+    m_cl->SetItemByte(m_bob, CZavString(L"Jabber: birth month"), &month);
+    m_cl->SetItemByte(m_bob, CZavString(L"Jabber: birth day"), &day);
+    OpenDetails(m_bob);
+    EXPECT_TRUE(Wire().empty()) << "offline: nothing is asked";
+    const wchar_t* titles[] = {L"General", L"Home", L"Work", L"Company", L"Phones", L"Personal", L"About"};
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(titles[i], Wide(m_pages[static_cast<size_t>(i)]->GetTitle()));
+    EXPECT_EQ(L"bob@zav.test", Text(D(0, IDC_XMPP_D_ACCOUNT)));
+    EXPECT_EQ(L"Bobby", Text(D(0, IDC_XMPP_D_DISPLAY))) << "the contact's nickname";
+    EXPECT_EQ(L"Display name", Text(D(0, IDC_XMPP_D_LABEL + 1)));
+    EXPECT_EQ(L"Tver", Text(D(1, IDC_XMPP_D_HOME_CITY)));
+    EXPECT_EQ(L"+7 900", Text(D(4, IDC_XMPP_D_CELL)));
+    EXPECT_EQ(L"Male", Text(D(5, IDC_XMPP_D_GENDER)));
+    EXPECT_EQ(L"33", Text(D(5, IDC_XMPP_D_AGE)));
+    EXPECT_EQ(L"", Text(D(5, IDC_XMPP_D_BIRTHDAY))) << "a year of 2100 shows nothing";
+    struct Field
+    {
+        int page, id;
+    } fields[] = {{0, IDC_XMPP_D_ACCOUNT}, {0, IDC_XMPP_D_LAST}, {1, IDC_XMPP_D_HOME_STREET}, {2, IDC_XMPP_D_WORK_EMAIL},
+                  {3, IDC_XMPP_D_POSITION}, {4, IDC_XMPP_D_WORK_FAX}, {5, IDC_XMPP_D_HOME_PAGE}, {6, IDC_XMPP_D_ABOUT}};
+    for (const Field& f : fields)
+        EXPECT_TRUE(ReadOnly(D(f.page, f.id))) << f.page << " " << f.id;
+    EXPECT_FALSE(ReadOnly(D(6, IDC_XMPP_D_NOTE)));
+    Type(D(6, IDC_XMPP_D_NOTE), L"owes me a beer");
+    for (UI::CZavWMUI_SettingsPan* p : m_pages)
+        EXPECT_EQ(1, p->DoDataExchange(1));
+    EXPECT_EQ(L"owes me a beer", String(m_bob, L"Jabber: notes"));
+    EXPECT_EQ(L"Tver", String(m_bob, L"Jabber: home city")) << "contact pages store nothing else";
+    // A date in range shows as a date.
+    year = 1980;
+    m_cl->SetItemWord(m_bob, CZavString(L"Jabber: birth year"), &year);
+    OpenDetails(m_bob);
+    EXPECT_NE(std::wstring::npos, Text(D(5, IDC_XMPP_D_BIRTHDAY)).find(L"80")) << Text(D(5, IDC_XMPP_D_BIRTHDAY));
+}
+
+TEST_F(XmppDetails, OwnPagesEditAndPublishOnTheListener)
+{
+    m_pm->Set(L"Jabber: display name", L"Alice A.");
+    m_pm->Set(L"Jabber: gender", L"Female");
+    OpenDetails(0);
+    EXPECT_TRUE(Wire().empty()) << "offline: nothing is asked";
+    EXPECT_EQ(L"alice", Text(D(0, IDC_XMPP_D_ACCOUNT)));
+    EXPECT_TRUE(ReadOnly(D(0, IDC_XMPP_D_ACCOUNT)));
+    EXPECT_FALSE(ReadOnly(D(0, IDC_XMPP_D_DISPLAY)));
+    EXPECT_EQ(L"Alice A.", Text(D(0, IDC_XMPP_D_DISPLAY))) << "the own display name";
+    HWND gender = D(5, IDC_XMPP_D_GENDER);
+    EXPECT_EQ(3, SendMessageW(gender, CB_GETCOUNT, 0, 0));
+    EXPECT_EQ(1, SendMessageW(gender, CB_GETCURSEL, 0, 0));
+    Type(D(0, IDC_XMPP_D_DISPLAY), L"Alice Liddell");
+    Type(D(0, IDC_XMPP_D_ACCOUNT), L"mallory");
+    Type(D(4, IDC_XMPP_D_HOME_PHONE), L"555");
+    SendMessageW(gender, CB_SETCURSEL, 0, 0);
+    SYSTEMTIME t = {};
+    t.wYear = 1990;
+    t.wMonth = 2;
+    t.wDay = 3;
+    SendMessageW(D(5, IDC_XMPP_D_BIRTHDAY), DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&t));
+    Type(D(6, IDC_XMPP_D_NOTE), L"my note");
+    static volatile DWORD s_ran = 0;
+    s_ran = 0;
+    CXmppAccount::s_commandHook = [](unsigned int thread) { s_ran = thread; };
+    for (UI::CZavWMUI_SettingsPan* p : m_pages)
+        EXPECT_EQ(1, p->DoDataExchange(1));
+    EXPECT_EQ(L"Alice Liddell", m_pm->String(L"Jabber: display name"));
+    EXPECT_EQ(L"alice", m_pm->String(L"Account name")) << "the account name is not stored";
+    EXPECT_EQ(L"555", m_pm->String(L"Jabber: home phone"));
+    EXPECT_EQ(L"", m_pm->String(L"Jabber: gender"));
+    EXPECT_EQ(1990, m_pm->Number(L"Jabber: birth year"));
+    EXPECT_EQ(2, m_pm->Number(L"Jabber: birth month"));
+    EXPECT_EQ(L"my note", m_pm->String(L"Jabber: notes"));
+    ASSERT_TRUE(Eventually([&] { return s_ran != 0; })) << "the About page asks for the publish";
+    EXPECT_NE(GetCurrentThreadId(), s_ran);
+    // A stored year of 2100 shows no date.
+    unsigned short year = 2100;
+    m_pm->SetAccountWord(kAccountId, CZavString(L"Jabber: birth year"), &year);
+    OpenDetails(0);
+    SYSTEMTIME shown = {};
+    EXPECT_EQ(GDT_NONE, SendMessageW(D(5, IDC_XMPP_D_BIRTHDAY), DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&shown)));
 }
 }

@@ -22,6 +22,7 @@
 #include "BusNames.h"
 #include "EventArg.h"
 #include "PopupMenuModel.h"
+#include "ZavWMUI_Dlg.h"
 #include "XmppTables.h"
 
 namespace
@@ -120,6 +121,8 @@ public:
             bus->Subscribe(GUID_ContactList, CZavString(name), m_nId);
         bus->Subscribe(GUID_ProtocolsManager, CZavString(BusName::StatusChanged), m_nId);
         bus->Subscribe(GUID_ProtocolsManager, CZavString(BusName::Warning), m_nId);
+        bus->Subscribe(GUID_ProtocolsManager, CZavString(BusName::DetailsReceived), m_nId);
+        bus->Subscribe(GUID_ProtocolsManager, CZavString(BusName::ContactDetailsReceived), m_nId);
     }
     ~CProgram() { m_pBus->DestroyListener(m_nId); }
     unsigned int OnEvent(const ZAV_GUID&, const CZavString& name, CEventArg* arg1, CEventArg* arg2) override
@@ -138,6 +141,10 @@ public:
             accountStatus[first] = static_cast<CEventArgStatusInfo*>(arg2)->m_info.m_nStatus;
         else if (name == CZavString(BusName::Warning) && arg2)
             warnings.push_back(Wide(static_cast<CEventArgString*>(arg2)->m_sText));
+        else if (name == CZavString(BusName::DetailsReceived))
+            ++ownDetails;
+        else if (name == CZavString(BusName::ContactDetailsReceived) && arg2)
+            contactDetails.push_back(static_cast<CEventArgInt*>(arg2)->m_nValue);
         return 0;
     }
     template <class F> bool WaitFor(F condition, unsigned int ms = 15000)
@@ -160,6 +167,8 @@ public:
     std::map<unsigned int, unsigned int> statuses;
     std::map<unsigned int, unsigned int> accountStatus;
     std::vector<std::wstring> warnings;
+    int ownDetails = 0;
+    std::vector<unsigned int> contactDetails;
 
 private:
     Services::CServicesManager* m_pBus;
@@ -594,6 +603,84 @@ TEST_F(XmppSession, ReconciliationAfterLogin)
             EXPECT_NE(std::string::npos, push.find("<group>Chess</group>")) << "the second group stays: " << push;
     }
     EXPECT_EQ(L"Band", ItemString(trio, L"CL Alias"));
+    m_pm->SetStatus(id, 0);
+}
+}
+
+namespace
+{
+TEST_F(XmppSession, VCardsOfTheContactAndTheOwnPublish)
+{
+    NEED_PORT(port, "ZAV_XMPP_EJABBERD");
+    NEED_PORT(peerPort, "ZAV_XMPP_PEER");
+    {
+        CPeer quinn;
+        ASSERT_TRUE(quinn.Login(peerPort, "quinn@zav.test/peer", "quinn-pw"));
+        ASSERT_TRUE(quinn.Raw("<iq type='set' id='v1'><vCard xmlns='vcard-temp'><FN>Quinn Q</FN><NICKNAME>qq</NICKNAME>"
+                              "<TEL><CELL/><NUMBER>+1 555</NUMBER></TEL><BDAY>1985-04-03</BDAY></vCard></iq>"));
+        ASSERT_NE("", quinn.Wait("id=\"v1\""));
+        // What the own vCard holds beyond the details keys: a photo and a second number.
+        CPeer before;
+        ASSERT_TRUE(before.Login(peerPort, "pat@zav.test/seed", "pat-pw"));
+        ASSERT_TRUE(before.Raw("<iq type='set' id='v2'><vCard xmlns='vcard-temp'><FN>Pat Old</FN>"
+                               "<PHOTO><TYPE>image/png</TYPE><BINVAL>iVBORw0KGgo=</BINVAL></PHOTO>"
+                               "<TEL><HOME/><NUMBER>111</NUMBER></TEL><TEL><HOME/><NUMBER>222</NUMBER></TEL></vCard></iq>"));
+        ASSERT_NE("", before.Wait("id=\"v2\""));
+    }
+    unsigned int id = Account(L"pat", port);
+    ASSERT_TRUE(GoOnline(id));
+    ASSERT_TRUE(Eventually([&] { return Contacts(id).count(L"quinn@zav.test") == 1; }));
+    unsigned int quinn = Contacts(id)[L"quinn@zav.test"];
+
+    CPageArray contactPages(7);
+    m_pm->GetContactDetailsDlgInfo(id, quinn, &contactPages);
+    EXPECT_EQ(7, contactPages.GetCount());
+    for (int i = 0; i < contactPages.GetCount(); ++i)
+        delete static_cast<UI::CZavWMUI_SettingsPan*>(contactPages[i]);
+    ASSERT_TRUE(m_program->WaitFor([&] { return m_program->contactDetails.size() == 1; }));
+    EXPECT_EQ(L"qq", ItemString(quinn, L"Jabber: nick name"));
+    EXPECT_EQ(L"Quinn Q", ItemString(quinn, L"Jabber: display name"));
+    EXPECT_EQ(L"+1 555", ItemString(quinn, L"Jabber: cell phone"));
+    unsigned short year = 0;
+    EXPECT_TRUE(m_cl->GetItemWord(quinn, CZavString(L"Jabber: birth year"), &year));
+    EXPECT_EQ(1985, year);
+
+    // The own pages: the vCard is fetched, one field changed, the pages saved.
+    CPageArray own(7);
+    m_pm->GetAccountDetailsDlgInfo(id, &own);
+    ASSERT_EQ(7, own.GetCount());
+    ASSERT_TRUE(m_program->WaitFor([&] { return m_program->ownDetails == 1; }));
+    CZavString fn;
+    m_pm->GetAccountString(id, CZavString(L"Jabber: display name"), fn);
+    EXPECT_EQ(L"Pat Old", Wide(fn));
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 240, 320, nullptr, nullptr, nullptr, nullptr);
+    std::vector<UI::CZavWMUI_SettingsPan*> pages;
+    for (int i = 0; i < own.GetCount(); ++i)
+    {
+        pages.push_back(static_cast<UI::CZavWMUI_SettingsPan*>(own[i]));
+        ASSERT_TRUE(pages.back()->Create(parent));
+    }
+    SetWindowTextW(static_cast<UI::CZavWMUI_Dlg*>(pages[0])->GetDlgItem(1003), L"Pat New");
+    for (UI::CZavWMUI_SettingsPan* page : pages)
+        EXPECT_EQ(1, page->DoDataExchange(1));
+    for (UI::CZavWMUI_SettingsPan* page : pages)
+        delete page;
+    DestroyWindow(parent);
+
+    CPeer after;
+    ASSERT_TRUE(after.Login(peerPort, "pat@zav.test/check", "pat-pw"));
+    std::string card;
+    for (int attempt = 0; attempt < 50 && card.find("Pat New") == std::string::npos; ++attempt)
+    {
+        Sleep(100);
+        after.Mark();
+        ASSERT_TRUE(after.Raw("<iq type='get' id='g" + std::to_string(attempt) + "'><vCard xmlns='vcard-temp'/></iq>"));
+        card = after.Wait("id=\"g" + std::to_string(attempt) + "\"");
+    }
+    EXPECT_NE(std::string::npos, card.find("<FN>Pat New</FN>")) << card;
+    EXPECT_NE(std::string::npos, card.find("<BINVAL>iVBORw0KGgo=</BINVAL>")) << "the photo survives: " << card;
+    EXPECT_NE(std::string::npos, card.find("111")) << "the second number survives: " << card;
+    EXPECT_NE(std::string::npos, card.find("222")) << card;
     m_pm->SetStatus(id, 0);
 }
 }

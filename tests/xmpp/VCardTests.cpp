@@ -141,8 +141,11 @@ TEST(VCard, PublishedFieldsKeepWhatTheKeysDoNotHold)
     WithVCard("<FN>Old</FN><PHOTO><TYPE>image/png</TYPE><BINVAL>iVBOR</BINVAL></PHOTO>"
               "<TEL><HOME/><NUMBER>111</NUMBER></TEL><TEL><HOME/><NUMBER>222</NUMBER></TEL>"
               "<JABBERID>a@x</JABBERID><X-CUSTOM kind='k'>v</X-CUSTOM>",
-              [&](CXmlElement* received) {
+              [&](CXmlElement* parsed) {
+                  // The account keeps a built copy of the received vCard until it publishes.
+                  CXmlElement* received = XmppVCard::Clone(parsed);
                   std::string s = Serialized(XmppVCard::Build(d, received));
+                  delete received;
                   EXPECT_NE(std::string::npos, s.find("<TEL><NUMBER>555</NUMBER><HOME/></TEL>")) << s;
                   EXPECT_NE(std::string::npos, s.find("<TEL><HOME/><NUMBER>111</NUMBER></TEL>")) << "a second number stays";
                   EXPECT_EQ(std::string::npos, s.find("222")) << "the number the key stands for is replaced";

@@ -48,6 +48,21 @@ public:
                                            static_cast<size_t>(value->GetLength()));
         return true;
     }
+    bool GetAccountWord(unsigned int, const CZavString& key, unsigned short* out) override
+    {
+        CZavLock lock(m_lock);
+        auto it = m_numbers.find(Key(key));
+        if (it == m_numbers.end() || it->second.second != 2)
+            return false;
+        *out = static_cast<unsigned short>(it->second.first);
+        return true;
+    }
+    bool SetAccountWord(unsigned int, const CZavString& key, const unsigned short* value) override
+    {
+        CZavLock lock(m_lock);
+        m_numbers[Key(key)] = std::make_pair(static_cast<unsigned int>(*value), 2);
+        return true;
+    }
     bool SetAccountDWord(unsigned int, const CZavString& key, const unsigned int* value) override
     {
         CZavLock lock(m_lock);

@@ -9,7 +9,7 @@ zav_xmpp_users() {
   printf '%s\n' "alice alice-pw" "bob bob-pw" "\xd0\xb8\xd0\xb2\xd0\xb0\xd0\xbd \xd0\xbf\xd0\xb0\xd1\x80\xd0\xbe\xd0\xbb\xd1\x8c-\xc3\xa9" \
     "carol carol-pw" "dave dave-pw" "erin erin-pw" "frank frank-pw" \
     "grace grace-pw" "heidi heidi-pw" "ivy ivy-pw" "judy judy-pw" "ken ken-pw" "liam liam-pw" "mia mia-pw" \
-    "nina nina-pw" "omar omar-pw"
+    "nina nina-pw" "omar omar-pw" "pat pat-pw" "quinn quinn-pw"
 }
 
 zav_xmpp_start_ejabberd() {
@@ -78,6 +78,8 @@ CONF
   zav_net_wait_port "$tls" || return 1
   # The node's own process (su and the shell script only start it).
   [ -s "$d/ejabberd.pid" ] && ZAV_NET_PIDS+=($(cat "$d/ejabberd.pid"))
+  # The listeners open before the user database is ready: wait for the whole node.
+  "${ctl[@]}" started </dev/null >>"$d/register.out" 2>&1 || true
   local user pw registering=()
   while read -r user pw; do
     "${ctl[@]}" register "$user" zav.test "$pw" </dev/null >>"$d/register.out" 2>&1 &
@@ -90,7 +92,7 @@ CONF
   # Pairs that see each other's presence from the start (chats, invisible).
   registering=()
   local pair owner peer
-  for pair in "judy ken" "ken judy" "nina omar" "omar nina"; do
+  for pair in "judy ken" "ken judy" "nina omar" "omar nina" "pat quinn" "quinn pat"; do
     read -r owner peer <<<"$pair"
     "${ctl[@]}" add_rosteritem "$owner" zav.test "$peer" zav.test "$peer" Friends both </dev/null >>"$d/register.out" 2>&1 &
     registering+=($!)
