@@ -192,7 +192,7 @@ struct SetInfo
     std::vector<std::pair<long, std::string>> tlvs;
 };
 
-// The set-info requests the server logged from `from` on, each as its TLVs.
+// The set-info requests of a log reply, each as its TLVs.
 std::vector<SetInfo> ParseSetInfos(const std::string& reply)
 {
     std::vector<SetInfo> out;
