@@ -214,6 +214,7 @@ void CMessageWindowSettingsPage::ExchangeEditor(bool save)
     if (!save)
     {
         SetDlgItemInt(m_hWnd, IDC_MWS_MAX_LINES, s.m_nMaxLine, FALSE);
+        SendDlgItemMessageW(m_hWnd, IDC_MWS_MAX_LINES_SPIN, UDM_SETPOS32, 0, static_cast<LPARAM>(s.m_nMaxLine));
         SetCheck(IDC_MWS_SEND_BUTTON, s.m_bShowSendButton);
         SetCheck(IDC_MWS_SEND_ON_ENTER, s.m_bSendOnEnter);
         SetCheck(IDC_MWS_TYPING, s.m_bTypingNotify);
@@ -234,6 +235,7 @@ void CMessageWindowSettingsPage::ExchangeSmilies(bool save)
     if (!save)
     {
         SetDlgItemInt(m_hWnd, IDC_MWS_SMILIES_NUM, s.m_nSmiliesNum, FALSE);
+        SendDlgItemMessageW(m_hWnd, IDC_MWS_SMILIES_NUM_SPIN, UDM_SETPOS32, 0, static_cast<LPARAM>(s.m_nSmiliesNum));
         SetCheck(IDC_MWS_COMPACT, s.m_bCompactPicker);
         SetCheck(IDC_MWS_SHOW_TB, s.m_bShowToolbar);
         SetCheck(IDC_MWS_TB_SEND, s.m_bShowToolbarSend);

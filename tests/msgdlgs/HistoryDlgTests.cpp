@@ -105,8 +105,8 @@ protected:
     // Chooses a row of the viewer's menu with the keys, going up from the end.
     static void Menu(HWND dialog, int row)
     {
-        SoftKey(dialog, 1);
-        ASSERT_NE(nullptr, WaitForMenu());
+        ASSERT_TRUE(Retry([&] { SoftKey(dialog, 1); }, [] { return WaitForMenu(300) != nullptr; }));
+        Sleep(150);
         for (int i = row; i <= RowClose; ++i)
             Key(VK_UP);
         Key(VK_RETURN);
@@ -121,8 +121,7 @@ protected:
         Menu(dialog, RowSaveAs);
         HWND browser = WaitForDialog({dialog});
         ASSERT_NE(nullptr, browser);
-        SendDlgItemMessageW(browser, IDC_FB_NAME, EM_SETSEL, 0, -1);
-        DlgTest::TypeText(name);
+        ASSERT_TRUE(TypeInto(GetDlgItem(browser, IDC_FB_NAME), name));
         SoftKey(browser, 0);
         WaitFor([&] { return !IsWindow(browser); });
     }
@@ -200,15 +199,13 @@ TEST_F(HistoryDlgTest, TheSameSearchTwiceFindsTheNextMatch)
     std::vector<int> found;
     bool panelShown = false;
     Run(viewer, [&](HWND dialog) {
-        SoftKey(dialog, 0);
-        WaitFor([&] { return IsWindowVisible(GetDlgItem(dialog, IDC_HIST_FIND_TEXT)) != 0; });
+        Retry([&] { SoftKey(dialog, 0); }, [&] { return IsWindowVisible(GetDlgItem(dialog, IDC_HIST_FIND_TEXT)) != 0; });
         panelShown = viewer.IsFindPanelShown();
         // An empty edit finds nothing.
         ClickControl(GetDlgItem(dialog, IDC_HIST_FIND));
         Sleep(100);
         found.push_back(viewer.GetLogView()->GetLog()->GetFindEntry());
-        ClickControl(GetDlgItem(dialog, IDC_HIST_FIND_TEXT));
-        DlgTest::TypeText(L"apple");
+        ASSERT_TRUE(TypeInto(GetDlgItem(dialog, IDC_HIST_FIND_TEXT), L"apple"));
         int last = -1;
         for (int round = 0; round < 3; ++round)
         {
@@ -218,7 +215,7 @@ TEST_F(HistoryDlgTest, TheSameSearchTwiceFindsTheNextMatch)
             found.push_back(last);
         }
         // Match case on: the same text goes on from the last match with the new option.
-        ClickControl(GetDlgItem(dialog, IDC_HIST_MATCH_CASE));
+        ASSERT_TRUE(ToggleCheck(GetDlgItem(dialog, IDC_HIST_MATCH_CASE)));
         ClickControl(GetDlgItem(dialog, IDC_HIST_FIND));
         WaitFor([&] { return viewer.GetLogView()->GetLog()->GetFindEntry() != last; }, 2000);
         found.push_back(viewer.GetLogView()->GetLog()->GetFindEntry());
@@ -236,8 +233,8 @@ TEST_F(HistoryDlgTest, FindPanelTogglesWithTheLeftKey)
     bool visible = false, hiddenAgain = true;
     Run(viewer, [&](HWND dialog) {
         GetWindowRect(*viewer.GetLogView(), &hidden);
-        SoftKey(dialog, 0);
-        WaitFor([&] { return IsWindowVisible(GetDlgItem(dialog, IDC_HIST_MATCH_CASE_LABEL)) != 0; });
+        Retry([&] { SoftKey(dialog, 0); },
+              [&] { return IsWindowVisible(GetDlgItem(dialog, IDC_HIST_MATCH_CASE_LABEL)) != 0; });
         Sleep(100);
         visible = true;
         for (int id : {IDC_HIST_FIND_LABEL, IDC_HIST_FIND_TEXT, IDC_HIST_FIND, IDC_HIST_WHOLE_WORD,
@@ -302,10 +299,9 @@ TEST_F(HistoryDlgTest, AHundredThousandMessagesOpenAndSearchWithoutStalling)
         viewer,
         [&](HWND dialog) {
             opened = GetTickCount() - start;
-            SoftKey(dialog, 0);
-            WaitFor([&] { return IsWindowVisible(GetDlgItem(dialog, IDC_HIST_FIND_TEXT)) != 0; });
-            ClickControl(GetDlgItem(dialog, IDC_HIST_FIND_TEXT));
-            DlgTest::TypeText(L"needle");
+            Retry([&] { SoftKey(dialog, 0); },
+                  [&] { return IsWindowVisible(GetDlgItem(dialog, IDC_HIST_FIND_TEXT)) != 0; });
+            ASSERT_TRUE(TypeInto(GetDlgItem(dialog, IDC_HIST_FIND_TEXT), L"needle"));
             DWORD from = GetTickCount();
             ClickControl(GetDlgItem(dialog, IDC_HIST_FIND));
             WaitFor([&] { return viewer.GetLogView()->GetLog()->GetFindEntry() >= 0; }, 10000);

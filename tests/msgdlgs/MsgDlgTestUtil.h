@@ -55,6 +55,20 @@ inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 30
     return true;
 }
 
+// Acts until the effect shows: real input sent while a window settles under load can be
+// lost, so an action whose effect does not come is done again.
+inline bool Retry(const std::function<void()>& act, const std::function<bool()>& done, int tries = 3,
+                  DWORD waitMs = 1500)
+{
+    for (int i = 0; i < tries; ++i)
+    {
+        act();
+        if (WaitFor(done, waitMs))
+            return true;
+    }
+    return false;
+}
+
 // The soft-key bar the shell made for the dialog.
 inline HWND SoftKeyBar(HWND dialog)
 {
@@ -109,6 +123,13 @@ inline void ClickControl(HWND control)
     Sleep(50);
 }
 
+// Clicks a check box until its tick flips.
+inline bool ToggleCheck(HWND box)
+{
+    LRESULT before = SendMessageW(box, BM_GETCHECK, 0, 0);
+    return Retry([&] { ClickControl(box); }, [&] { return SendMessageW(box, BM_GETCHECK, 0, 0) != before; });
+}
+
 // Types the text with real keys; a line feed is Enter.
 inline void TypeLines(const std::wstring& text)
 {
@@ -129,6 +150,28 @@ inline std::wstring TextOf(HWND hwnd)
     wchar_t text[512] = {};
     GetWindowTextW(hwnd, text, 512);
     return text;
+}
+
+// Replaces an edit's text by typing (a line feed is Enter) until the edit holds it.
+inline bool TypeInto(HWND edit, const std::wstring& text)
+{
+    std::wstring expected;
+    for (wchar_t c : text)
+        expected += c == L'\n' ? std::wstring(L"\r\n") : std::wstring(1, c);
+    return Retry(
+        [&] {
+            ClickControl(edit);
+            SendMessageW(edit, EM_SETSEL, 0, -1);
+            DlgTest::Key(VK_DELETE);
+            TypeLines(text);
+        },
+        [&] {
+            int length = GetWindowTextLengthW(edit);
+            std::wstring now(static_cast<size_t>(length) + 1, L'\0');
+            GetWindowTextW(edit, &now[0], length + 1);
+            now.resize(static_cast<size_t>(length));
+            return now == expected;
+        });
 }
 
 // A popup menu shown by the modal loop.

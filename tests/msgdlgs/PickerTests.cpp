@@ -112,9 +112,9 @@ TEST_F(PickerTest, SelectTakesTheSelectionMovedByTheKeys)
     {
         SCOPED_TRACE(compact);
         g_nLastChosenSmiley = 1;
-        int result = Run(compact, [&](CSmileyPickerDlg&, HWND dialog) {
-            DlgTest::Key(VK_RIGHT);
-            DlgTest::Key(VK_RIGHT);
+        int result = Run(compact, [&](CSmileyPickerDlg& picker, HWND dialog) {
+            for (int wanted : {2, 3})
+                EXPECT_TRUE(Retry([] { DlgTest::Key(VK_RIGHT); }, [&] { return Selected(picker) == wanted; }));
             SoftKey(dialog, 0);
         });
         EXPECT_EQ(1, result);
@@ -131,13 +131,14 @@ TEST_F(PickerTest, TapAndEnterChooseAtOnce)
         int result = Run(compact, [&](CSmileyPickerDlg& picker, HWND) {
             CSmileyWidget* widget = compact ? picker.GetCompactGrid()->GetWidget(4) : picker.GetGrid()->GetWidget(4);
             ASSERT_NE(nullptr, widget);
-            ClickControl(*widget);
+            HWND hwnd = *widget;
+            EXPECT_TRUE(Retry([&] { ClickControl(hwnd); }, [&] { return Windows(DlgTest::kDialogClass).empty(); }));
         });
         EXPECT_EQ(1, result);
         EXPECT_EQ(4, g_nLastChosenSmiley);
 
-        result = Run(compact, [&](CSmileyPickerDlg&, HWND) {
-            DlgTest::Key(VK_LEFT);
+        result = Run(compact, [&](CSmileyPickerDlg& picker, HWND) {
+            EXPECT_TRUE(Retry([] { DlgTest::Key(VK_LEFT); }, [&] { return Selected(picker) == 3; }));
             DlgTest::Key(VK_RETURN);
         });
         EXPECT_EQ(1, result);

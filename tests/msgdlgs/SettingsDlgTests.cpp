@@ -51,12 +51,12 @@ public:
         }
         int left = m_dialog.GetTabLeft(index);
         EXPECT_GE(left, 0) << "tab " << index << " is not in view";
-        DlgTest::Click(DlgTest::ScreenPoint(m_hwnd, left + 6, middle));
         HWND page = nullptr;
-        WaitFor([&] {
-            page = PageWindow(index);
-            return page && IsWindowVisible(page);
-        });
+        Retry([&] { DlgTest::Click(DlgTest::ScreenPoint(m_hwnd, left + 6, middle)); },
+              [&] {
+                  page = PageWindow(index);
+                  return page && IsWindowVisible(page);
+              });
         Sleep(50);
         return page;
     }
@@ -75,15 +75,10 @@ public:
                 return child;
         return nullptr;
     }
-    void Click(int page, int id) { ClickControl(GetDlgItem(Page(page), id)); }
-    // Replaces an edit's text by typing.
+    void Click(int page, int id) { EXPECT_TRUE(ToggleCheck(GetDlgItem(Page(page), id))) << "check box " << id; }
     void Type(int page, int id, const std::wstring& text)
     {
-        HWND edit = GetDlgItem(Page(page), id);
-        ClickControl(edit);
-        SendMessageW(edit, EM_SETSEL, 0, -1);
-        DlgTest::Key(VK_DELETE);
-        TypeLines(text);
+        EXPECT_TRUE(TypeInto(GetDlgItem(Page(page), id), text)) << "edit " << id;
     }
     void Apply() { SoftKey(m_hwnd, 0); }
     void Cancel() { SoftKey(m_hwnd, 1); }
@@ -143,7 +138,16 @@ TEST_F(SettingsDlgTest, ApplyStoresAndReportsOnlyWhatTheWindowMustApply)
              d.Apply();
          },
          {},
-         [](const CMessageWindowSettings& s) { EXPECT_EQ(0, s.m_bSendOnEnter); }},
+         [](const CMessageWindowSettings& s) {
+             EXPECT_EQ(0, s.m_bSendOnEnter);
+             // What the pages loaded comes back unchanged.
+             EXPECT_EQ((std::vector<std::wstring>{L"Hi", L"How are you?", L"Bye"}), Replies(s));
+             EXPECT_EQ(std::wstring(L"I"), W(s.m_strYourName));
+             EXPECT_EQ(3u, s.m_nMaxLine);
+             EXPECT_EQ(10u, s.m_nSmiliesNum);
+             EXPECT_EQ(3u, s.m_nLeftSoftKey);
+             EXPECT_EQ(2u, s.m_nRightSoftKey);
+         }},
         {"names and replies",
          [](CDriver& d) {
              d.Click(0, IDC_MWS_SHOW_NAMES);
@@ -195,6 +199,23 @@ TEST_F(SettingsDlgTest, ApplyStoresAndReportsOnlyWhatTheWindowMustApply)
              d.Type(1, IDC_MWS_MAX_LINES, L"9");
              d.Apply();
              EXPECT_EQ(5u, GetDlgItemInt(d.PageWindow(1), IDC_MWS_MAX_LINES, nullptr, FALSE));
+         },
+         {1},
+         [](const CMessageWindowSettings& s) { EXPECT_EQ(5u, s.m_nMaxLine); }},
+        {"the arrows stop at the top of the range",
+         [](CDriver& d) {
+             HWND page = d.Page(1);
+             d.Type(1, IDC_MWS_MAX_LINES, L"4");
+             RECT spin = {};
+             GetWindowRect(GetDlgItem(page, IDC_MWS_MAX_LINES_SPIN), &spin);
+             POINT up = {(spin.left + spin.right) / 2, spin.top + (spin.bottom - spin.top) / 4};
+             for (int i = 0; i < 3; ++i)
+             {
+                 DlgTest::Click(up);
+                 Sleep(100);
+             }
+             EXPECT_EQ(5u, GetDlgItemInt(page, IDC_MWS_MAX_LINES, nullptr, FALSE));
+             d.Apply();
          },
          {1},
          [](const CMessageWindowSettings& s) { EXPECT_EQ(5u, s.m_nMaxLine); }},
@@ -284,8 +305,13 @@ TEST_F(SettingsDlgTest, FontButtonTakesTheChoiceAtOnce)
 {
     int before = m_settings->m_headFont.lfHeight;
     Run([&](CDriver& d) {
-        d.Click(0, IDC_MWS_HEAD_FONT);
-        HWND font = WaitForDialog({d.Hwnd()});
+        HWND button = GetDlgItem(d.Page(0), IDC_MWS_HEAD_FONT);
+        HWND font = nullptr;
+        Retry([&] { ClickControl(button); },
+              [&] {
+                  font = WaitForDialog({d.Hwnd()}, 300);
+                  return font != nullptr;
+              });
         ASSERT_NE(nullptr, font);
         HWND sizes = GetDlgItem(font, IDC_FONT_SIZE);
         int count = static_cast<int>(SendMessageW(sizes, CB_GETCOUNT, 0, 0));
