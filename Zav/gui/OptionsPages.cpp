@@ -303,10 +303,10 @@ int CHistoryOptionsPage::DoDataExchange(int save)
     StoreFlag(s->m_bSaveNotInListHistory, IsChecked(IDC_OPT_SAVENIL));
     StoreFlag(s->m_bShowHistoryInMW, IsChecked(IDC_OPT_SHOWINMW));
     // The count is kept in one byte: an empty field keeps the stored count, and a typed one
-    // is held to the up-down control's range.
+    // is held to the up-down control's range; a stored count outside it stays until edited.
     BOOL read = FALSE;
     UINT count = GetDlgItemInt(m_hWnd, IDC_OPT_HISTCOUNT, &read, FALSE);
-    if (read)
+    if (read && count != s->m_nHistoryShowCount)
     {
         if (count < kMinShown)
             count = kMinShown;
@@ -359,8 +359,10 @@ int CAntiSpamOptionsPage::DoDataExchange(int save)
         ApplyEnabling();
         return 1;
     }
-    if (list)
-        list->SetReceiveFromNotInList(!IsChecked(IDC_OPT_ONLYLIST));
+    // Written only when changed: an absent key or a stored non-zero other than 1 stays.
+    bool receive = !IsChecked(IDC_OPT_ONLYLIST);
+    if (list && receive != list->GetReceiveFromNotInList())
+        list->SetReceiveFromNotInList(receive);
     StoreFlag(a.m_bEnabled, IsChecked(IDC_OPT_BOTON));
     m_pDialog->NotifySettingChanged(ESettingAntiSpamStored);
     struct TText

@@ -11,7 +11,14 @@ namespace
 {
 const int kTitleAlerts = 50, kTitleInterface = 51;
 const int kImageAlerts = 51, kImageInterface = 52;
-const int kMinVolume = 1, kMaxVolume = 10;
+const unsigned int kMinVolume = 1, kMaxVolume = 10;
+
+// A stored flag other than 1 stays as it is while its box still shows it set.
+void StoreFlag(unsigned int& field, bool value)
+{
+    if ((field != 0) != value)
+        field = value ? 1 : 0;
+}
 } // namespace
 
 // ---- Alerts ----
@@ -50,11 +57,15 @@ int CAlertsOptionsPage::DoDataExchange(int save)
         ApplyEnabling();
         return 1;
     }
-    a.m_nSoundOn = IsChecked(IDC_OPT_SOUNDON) ? 1 : 0;
-    a.m_nAdvancedSound = IsChecked(IDC_OPT_ADVSOUND) ? 1 : 0;
-    a.m_nVolume = static_cast<unsigned int>(SendDlgItemMessageW(m_hWnd, IDC_OPT_VOLUME, TBM_GETPOS, 0, 0));
-    a.m_nVibraOn = IsChecked(IDC_OPT_VIBRAON) ? 1 : 0;
-    a.m_nSoftMode = IsChecked(IDC_OPT_SOFTMODE) ? 1 : 0;
+    StoreFlag(a.m_nSoundOn, IsChecked(IDC_OPT_SOUNDON));
+    StoreFlag(a.m_nAdvancedSound, IsChecked(IDC_OPT_ADVSOUND));
+    // A stored volume outside the bar's range shows at the nearer end and stays until moved.
+    unsigned int shown = a.m_nVolume < kMinVolume ? kMinVolume : a.m_nVolume > kMaxVolume ? kMaxVolume : a.m_nVolume;
+    unsigned int volume = static_cast<unsigned int>(SendDlgItemMessageW(m_hWnd, IDC_OPT_VOLUME, TBM_GETPOS, 0, 0));
+    if (volume != shown)
+        a.m_nVolume = volume;
+    StoreFlag(a.m_nVibraOn, IsChecked(IDC_OPT_VIBRAON));
+    StoreFlag(a.m_nSoftMode, IsChecked(IDC_OPT_SOFTMODE));
     CZavString pack;
     if (GetSelectedName(GetDlgItem(IDC_OPT_ALERTPACK), pack) && pack != a.m_strPackName)
     {

@@ -520,6 +520,65 @@ TEST_F(OptionsFixture, CancelLeavesTheSettingsFileByteForByte)
     m_bench = new CCoreBench();
 }
 
+TEST_F(OptionsFixture, AnUneditedAcceptKeepsEveryStoredValue)
+{
+    // Values the pages cannot show as they are, written by an earlier run or another version.
+    struct TCase
+    {
+        const char* name;
+        std::function<void(CGlobalSettings&)> set;
+        std::function<unsigned int(const CGlobalSettings&)> get;
+        unsigned int value;
+    };
+    m_settings.m_bSaveHistory = 1;
+    m_settings.m_bShowHistoryInMW = 1;
+    const std::vector<TCase> cases = {
+        {"AlertSoundOn 2", [](CGlobalSettings& s) { s.m_alerts.m_nSoundOn = 2; },
+         [](const CGlobalSettings& s) { return s.m_alerts.m_nSoundOn; }, 2},
+        {"AlertAdvancedSound 3", [](CGlobalSettings& s) { s.m_alerts.m_nAdvancedSound = 3; },
+         [](const CGlobalSettings& s) { return s.m_alerts.m_nAdvancedSound; }, 3},
+        {"AlertVibraOn 255", [](CGlobalSettings& s) { s.m_alerts.m_nVibraOn = 255; },
+         [](const CGlobalSettings& s) { return s.m_alerts.m_nVibraOn; }, 255},
+        {"AlertSoftMode 4", [](CGlobalSettings& s) { s.m_alerts.m_nSoftMode = 4; },
+         [](const CGlobalSettings& s) { return s.m_alerts.m_nSoftMode; }, 4},
+        {"AlertVol 0", [](CGlobalSettings& s) { s.m_alerts.m_nVolume = 0; },
+         [](const CGlobalSettings& s) { return s.m_alerts.m_nVolume; }, 0},
+        {"HistMsgCountForShow 0", [](CGlobalSettings& s) { s.m_nHistoryShowCount = 0; },
+         [](const CGlobalSettings& s) { return s.m_nHistoryShowCount; }, 0},
+    };
+    const std::vector<TCase> more = {
+        {"AlertVol 40", [](CGlobalSettings& s) { s.m_alerts.m_nVolume = 40; },
+         [](const CGlobalSettings& s) { return s.m_alerts.m_nVolume; }, 40},
+        {"HistMsgCountForShow 200", [](CGlobalSettings& s) { s.m_nHistoryShowCount = 200; },
+         [](const CGlobalSettings& s) { return s.m_nHistoryShowCount; }, 200},
+    };
+    for (const auto* table : {&cases, &more})
+    {
+        for (const TCase& c : *table)
+            c.set(m_settings);
+        m_settings.Save(g_pSettingsStore);
+        delete m_bench;
+        std::vector<unsigned char> before = ReadFileBytes(SettingsPath());
+        ASSERT_FALSE(before.empty());
+
+        m_bench = new CCoreBench();
+        m_settings = CGlobalSettings();
+        m_settings.Load(g_pSettingsStore);
+        m_recorder.codes.clear();
+        RunDialog(false, [&]() { Accept(); });
+        EXPECT_EQ(IDOK, m_nResult);
+        for (const TCase& c : *table)
+            EXPECT_EQ(c.value, c.get(m_settings)) << c.name;
+        EXPECT_EQ(std::vector<int>({ESettingAntiSpamStored}), m_recorder.codes);
+        m_settings.Save(g_pSettingsStore);
+        delete m_bench;
+        m_bench = nullptr;
+        EXPECT_TRUE(before == ReadFileBytes(SettingsPath())) << "the file changed";
+        m_bench = new CCoreBench();
+        m_settings.Load(g_pSettingsStore);
+    }
+}
+
 // ---- Pack lists ----
 
 TEST_F(OptionsFixture, EmptyListsKeepTheStoredNamesAndAMissingNameTakesTheFirst)
