@@ -35,6 +35,13 @@ void Enable(HWND dialog, int id, bool on)
     if (HWND item = GetDlgItem(dialog, id))
         EnableWindow(item, on ? TRUE : FALSE);
 }
+
+// A stored flag other than 1 stays as it is while its box still shows it set.
+void StoreFlag(unsigned int& field, bool value)
+{
+    if ((field != 0) != value)
+        field = value ? 1 : 0;
+}
 } // namespace
 
 void SetAlertsEditorPlayer(CAlerts* player)
@@ -238,8 +245,8 @@ int CAlertSettingsDlg::DoDataExchange(int save)
         return 0;
     if (save)
     {
-        m_pRecord->m_nOn = IsChecked(m_hWnd, IDC_OE_ALERT_ON) ? 1 : 0;
-        m_pRecord->m_nSoundOn = IsChecked(m_hWnd, IDC_OE_SOUND_ON) ? 1 : 0;
+        StoreFlag(m_pRecord->m_nOn, IsChecked(m_hWnd, IDC_OE_ALERT_ON));
+        StoreFlag(m_pRecord->m_nSoundOn, IsChecked(m_hWnd, IDC_OE_SOUND_ON));
         m_pRecord->m_strSoundFile = m_strSoundFile;
         wchar_t text[kVibraChars + 1] = {};
         GetDlgItemTextW(m_hWnd, IDC_OE_VIBRA, text, kVibraChars + 1);

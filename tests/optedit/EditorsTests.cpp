@@ -195,6 +195,28 @@ TEST(AlertSettings, CancelKeepsNothingItChangedTheChosenFileIncluded)
     }
 }
 
+TEST(AlertSettings, OkWithoutEditsKeepsTheRecordAsStored)
+{
+    // Flags other than 1 come from an alert list stored by another version.
+    struct TCase
+    {
+        unsigned int on, soundOn, code;
+    };
+    const TCase cases[] = {{2, 3, 0xD}, {255, 0, 0}, {0, 7, 0x80000001u}};
+    for (const TCase& c : cases)
+    {
+        CAlertRecord record(c.on, c.soundOn, CZavString(L"Z:\\kept.wav"), c.code);
+        CAlertSettingsDlg dlg(&record);
+        int result = RunEditor(dlg, [&](HWND hwnd) { ClickDialogSoftKey(hwnd, 0); });
+        SCOPED_TRACE(testing::Message() << "on " << c.on << " sound on " << c.soundOn);
+        EXPECT_EQ(IDOK, result);
+        EXPECT_EQ(c.on, record.m_nOn);
+        EXPECT_EQ(c.soundOn, record.m_nSoundOn);
+        EXPECT_EQ(L"Z:\\kept.wav", std::wstring(record.m_strSoundFile.c_str()));
+        EXPECT_EQ(c.code, record.m_nVibraCode);
+    }
+}
+
 // ---- The alerts list ----
 
 namespace
