@@ -145,7 +145,8 @@ void COptionsPage::OnCommand(int code, int /*id*/, HWND control)
 
 long COptionsPage::OnMessage(unsigned int message, WPARAM wParam, LPARAM lParam)
 {
-    if (message != WM_VSCROLL)
+    // A control's own scrolls (the up-down's steps carry its value) are not the page's.
+    if (message != WM_VSCROLL || lParam)
         return CZavWMUI_SettingsPan::OnMessage(message, wParam, lParam);
     int line = GetClientHeight() / 10 > 0 ? GetClientHeight() / 10 : 1;
     int position = m_nScroll;

@@ -728,6 +728,41 @@ TEST_F(OptionsFixture, APageShorterThanItsControlsScrollsToTheFocusedOne)
     EXPECT_TRUE(inView);
 }
 
+TEST_F(OptionsFixture, AShortPagesUpDownStepsTheCountWithoutScrollingThePage)
+{
+    m_settings.m_bSaveHistory = 1;
+    m_settings.m_bShowHistoryInMW = 1;
+    m_settings.m_nHistoryShowCount = 4;
+    int before = -1, after = -1;
+    UINT count = 0;
+    RunDialog(false, [&]() {
+        HWND page = ShowPage(COptionsDlg::EPageHistory);
+        COptionsPage* pan = nullptr;
+        OnGui([&]() {
+            pan = static_cast<COptionsPage*>(m_dlg->FindTab(COptionsDlg::EPageHistory)->m_pPage);
+            RECT rc;
+            GetWindowRect(page, &rc);
+            MapWindowPoints(nullptr, *m_dlg, reinterpret_cast<POINT*>(&rc), 2);
+            MoveWindow(page, rc.left, rc.top, rc.right - rc.left, 60, TRUE);
+            SetFocus(GetDlgItem(page, IDC_OPT_HISTCOUNT));
+        });
+        SendMessageTimeoutW(*m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 1000, nullptr);
+        OnGui([&]() { before = pan->GetScrollOffset(); });
+        // The up-down control reports its steps to the page as vertical scrolls of its own.
+        Key(VK_UP);
+        Key(VK_UP);
+        SendMessageTimeoutW(*m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 1000, nullptr);
+        OnGui([&]() {
+            after = pan->GetScrollOffset();
+            count = GetDlgItemInt(page, IDC_OPT_HISTCOUNT, nullptr, FALSE);
+        });
+        Cancel();
+    });
+    EXPECT_GT(before, 0) << "the field was scrolled into view";
+    EXPECT_EQ(6u, count);
+    EXPECT_EQ(before, after);
+}
+
 TEST_F(OptionsFixture, AShortPageBringsATrackBarIntoViewWhenKeysReachIt)
 {
     m_settings.m_alerts.m_nSoundOn = 1;
