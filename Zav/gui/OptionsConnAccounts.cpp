@@ -57,7 +57,10 @@ CZavArray<int> OneIcon(T image)
 
 // ---- CConnectionOptionsPage ----
 
-CConnectionOptionsPage::CConnectionOptionsPage() {}
+CConnectionOptionsPage::CConnectionOptionsPage(COptionsDlg* dialog)
+    : COptionsPage(dialog, kTextConnection, kImageConnection, IDD_OE_CONNECTION)
+{
+}
 
 CConnectionOptionsPage::~CConnectionOptionsPage() {}
 
@@ -79,6 +82,7 @@ ZavTabDlg::TDialogInfo CConnectionOptionsPage::GetDialog()
 
 void CConnectionOptionsPage::OnInitDialog()
 {
+    COptionsPage::OnInitDialog();
     SetItemText(m_hWnd, IDC_OE_PROXYTYPE_LABEL, kTextProxyType);
     SetItemText(m_hWnd, IDC_OE_SERVER_LABEL, kTextServer);
     SetItemText(m_hWnd, IDC_OE_PORT_LABEL, kTextPort);
@@ -133,7 +137,7 @@ CConnectionSettings CConnectionOptionsPage::ReadControls() const
     CZavString port = ItemText(m_hWnd, IDC_OE_PORT);
     settings.m_nProxyPort = static_cast<unsigned int>(wcstoul(port.c_str(), nullptr, 10));
     settings.m_nProxyAuthSlot = 0;
-    settings.m_bProxyAuth = IsChecked(m_hWnd, IDC_OE_AUTH);
+    settings.m_bProxyAuth = ::IsChecked(m_hWnd, IDC_OE_AUTH);
     settings.m_sProxyLogin = ItemText(m_hWnd, IDC_OE_USER);
     settings.m_sProxyPassword = ItemText(m_hWnd, IDC_OE_PASSWORD);
     return settings;
@@ -142,13 +146,13 @@ CConnectionSettings CConnectionOptionsPage::ReadControls() const
 void CConnectionOptionsPage::ApplyEnabling()
 {
     bool proxy = SendDlgItemMessageW(m_hWnd, IDC_OE_PROXYTYPE, CB_GETCURSEL, 0, 0) > 0;
-    bool auth = proxy && IsChecked(m_hWnd, IDC_OE_AUTH);
+    bool auth = proxy && ::IsChecked(m_hWnd, IDC_OE_AUTH);
     const int proxyItems[] = {IDC_OE_SERVER_LABEL, IDC_OE_SERVER, IDC_OE_PORT_LABEL, IDC_OE_PORT, IDC_OE_AUTH};
     for (int id : proxyItems)
-        Enable(m_hWnd, id, proxy);
+        ::Enable(m_hWnd, id, proxy);
     const int authItems[] = {IDC_OE_USER_LABEL, IDC_OE_USER, IDC_OE_PASSWORD_LABEL, IDC_OE_PASSWORD};
     for (int id : authItems)
-        Enable(m_hWnd, id, auth);
+        ::Enable(m_hWnd, id, auth);
 }
 
 void CConnectionOptionsPage::OnCommand(int code, int id, HWND control)
@@ -159,7 +163,7 @@ void CConnectionOptionsPage::OnCommand(int code, int id, HWND control)
         ApplyEnabling();
         return;
     }
-    CZavWMUI_SettingsPan::OnCommand(code, id, control);
+    COptionsPage::OnCommand(code, id, control);
 }
 
 HBRUSH CConnectionOptionsPage::GetBkBrush()

@@ -3,15 +3,16 @@
 #pragma once
 #include <windows.h>
 #include "ZavWMUI_Dlg.h"
+#include "OptionsDlg.h"
 #include "NetConnection.h"
 #include "ZavArray.h"
 
 // Loads the network manager's defaults and stores them back only when the dialog stores
-// its pages.
-class CConnectionOptionsPage : public UI::CZavWMUI_SettingsPan
+// its pages. Scrolls like the other option pages when the page is shorter than its fields.
+class CConnectionOptionsPage : public COptionsPage
 {
 public:
-    CConnectionOptionsPage();
+    explicit CConnectionOptionsPage(COptionsDlg* dialog = nullptr);
     ~CConnectionOptionsPage() override;
 
     // "Connection" (54), tab image 55, template 134.

@@ -318,12 +318,13 @@ void COptionsDlg::ShowFocusedControl()
     for (int i = 0; focus && i < GetTabCount(); ++i)
     {
         CTabItem* tab = FindTab(static_cast<unsigned int>(i));
-        if (tab && i < EPageConnection && IsChild(*tab->m_pPage, focus))
+        COptionsPage* page = tab ? dynamic_cast<COptionsPage*>(tab->m_pPage) : nullptr;
+        if (page && IsChild(*page, focus))
         {
             HWND control = focus;
-            while (control && GetParent(control) != *tab->m_pPage)
+            while (control && GetParent(control) != *page)
                 control = GetParent(control);
-            static_cast<COptionsPage*>(tab->m_pPage)->ScrollIntoView(control);
+            page->ScrollIntoView(control);
             return;
         }
     }

@@ -100,7 +100,7 @@ void AppendOptionsPages(COptionsDlg* dialog, CZavArray<ZavTabDlg::IPan*>& pages)
     pages.Add(new CHistoryOptionsPage(dialog));
     pages.Add(new CAntiSpamOptionsPage(dialog));
     pages.Add(new CHardwareOptionsPage(dialog));
-    pages.Add(new CConnectionOptionsPage());
+    pages.Add(new CConnectionOptionsPage(dialog));
     pages.Add(new CAccountsOptionsPage());
 }
 

@@ -11,6 +11,8 @@
 #include "NLed.h"
 #include "HIDPI.h"
 #include "OptionsPages.h"
+#include "OptionsEditorsRes.h"
+#include "NetManager.h"
 #include "ProgramTexts.h"
 #include "MessageWindowSettings.h"
 #include "MessageWindowSettingsDlg.h"
@@ -725,6 +727,45 @@ TEST_F(OptionsFixture, APageShorterThanItsControlsScrollsToTheFocusedOne)
     });
     EXPECT_GT(range, 0) << "a scroll bar over the hidden part";
     EXPECT_GT(scroll, 0);
+    EXPECT_TRUE(inView);
+}
+
+TEST_F(OptionsFixture, AShortConnectionPageScrollsToTheFocusedField)
+{
+    CConnectionSettings proxy;
+    proxy.m_nProxyType = CConnectionSettings::PROXY_SOCKS5;
+    proxy.m_bProxyAuth = true;
+    g_pNetworkManager->SetDefaultSettings(proxy);
+    int range = 0;
+    bool inView = false;
+    HWND focus = nullptr, password = nullptr;
+    RunDialog(false, [&]() {
+        HWND page = ShowPage(COptionsDlg::EPageConnection);
+        password = Item(page, IDC_OE_PASSWORD);
+        OnGui([&]() {
+            RECT rc;
+            GetWindowRect(page, &rc);
+            MapWindowPoints(nullptr, *m_dlg, reinterpret_cast<POINT*>(&rc), 2);
+            MoveWindow(page, rc.left, rc.top, rc.right - rc.left, 90, TRUE);
+            SetFocus(GetDlgItem(page, IDC_OE_PROXYTYPE));
+        });
+        SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE};
+        if (GetScrollInfo(page, SB_VERT, &si))
+            range = si.nMax - si.nMin + 1 - static_cast<int>(si.nPage);
+        // Type, server, port, authentication, user, password.
+        for (int i = 0; i < 5; ++i)
+            Key(VK_TAB);
+        SendMessageTimeoutW(*m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 1000, nullptr);
+        focus = FocusOf(MainThread());
+        RECT rc, client;
+        GetWindowRect(password, &rc);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+        GetClientRect(page, &client);
+        inView = rc.top >= 0 && rc.bottom <= client.bottom;
+        Cancel();
+    });
+    EXPECT_GT(range, 0) << "a scroll bar over the hidden part";
+    EXPECT_EQ(password, focus);
     EXPECT_TRUE(inView);
 }
 
