@@ -178,7 +178,10 @@ COLORREF CConnectionOptionsPage::GetTextColor()
 
 // ---- CAccountsOptionsPage ----
 
-CAccountsOptionsPage::CAccountsOptionsPage() : m_deleted(10) {}
+CAccountsOptionsPage::CAccountsOptionsPage(COptionsDlg* dialog)
+    : COptionsPage(dialog, kTextAccounts, kImageAccounts, IDD_OE_ACCOUNTS), m_deleted(10)
+{
+}
 
 CAccountsOptionsPage::~CAccountsOptionsPage() {}
 
@@ -200,6 +203,7 @@ ZavTabDlg::TDialogInfo CAccountsOptionsPage::GetDialog()
 
 void CAccountsOptionsPage::OnInitDialog()
 {
+    COptionsPage::OnInitDialog();
     SetItemText(m_hWnd, IDC_OE_ADD, kTextAdd);
     SetItemText(m_hWnd, IDC_OE_SETTINGS, kTextSettings);
     SetItemText(m_hWnd, IDC_OE_DELETE, kTextDelete);
@@ -388,7 +392,7 @@ void CAccountsOptionsPage::OnCommand(int code, int id, HWND control)
             break;
         }
     }
-    CZavWMUI_SettingsPan::OnCommand(code, id, control);
+    COptionsPage::OnCommand(code, id, control);
 }
 
 void CAccountsOptionsPage::OnNotify(HWND from, int id, int code, NMHDR* /*header*/)
@@ -435,6 +439,7 @@ void CAccountsOptionsPage::Layout()
 
 void CAccountsOptionsPage::OnWindowPosChanged(WINDOWPOS* pos)
 {
+    COptionsPage::OnWindowPosChanged(pos);
     if (pos && !(pos->flags & SWP_NOSIZE))
         Layout();
 }

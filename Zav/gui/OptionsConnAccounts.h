@@ -36,10 +36,10 @@ private:
 // Lists the protocols manager's accounts. Adding an account and opening its settings act at
 // once (the account's own dialog needs the account); deleting and moving wait until the
 // options dialog stores its pages, so Cancel leaves the accounts as they were.
-class CAccountsOptionsPage : public UI::CZavWMUI_SettingsPan
+class CAccountsOptionsPage : public COptionsPage
 {
 public:
-    CAccountsOptionsPage();
+    explicit CAccountsOptionsPage(COptionsDlg* dialog = nullptr);
     ~CAccountsOptionsPage() override;
 
     // "Accounts" (53), tab image 54, template 130.

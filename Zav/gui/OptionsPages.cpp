@@ -101,7 +101,7 @@ void AppendOptionsPages(COptionsDlg* dialog, CZavArray<ZavTabDlg::IPan*>& pages)
     pages.Add(new CAntiSpamOptionsPage(dialog));
     pages.Add(new CHardwareOptionsPage(dialog));
     pages.Add(new CConnectionOptionsPage(dialog));
-    pages.Add(new CAccountsOptionsPage());
+    pages.Add(new CAccountsOptionsPage(dialog));
 }
 
 // ---- General ----

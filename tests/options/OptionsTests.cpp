@@ -730,6 +730,42 @@ TEST_F(OptionsFixture, APageShorterThanItsControlsScrollsToTheFocusedOne)
     EXPECT_TRUE(inView);
 }
 
+TEST_F(OptionsFixture, AShortAccountsPageScrollsToTheFocusedButton)
+{
+    m_bench->AddAccount(L"alice");
+    int range = 0;
+    bool inView = false;
+    HWND focus = nullptr, down = nullptr;
+    RunDialog(true, [&]() {
+        HWND page = ShowPage(COptionsDlg::EPageAccounts);
+        down = Item(page, IDC_OE_DOWN);
+        OnGui([&]() {
+            RECT rc;
+            GetWindowRect(page, &rc);
+            MapWindowPoints(nullptr, *m_dlg, reinterpret_cast<POINT*>(&rc), 2);
+            MoveWindow(page, rc.left, rc.top, rc.right - rc.left, 90, TRUE);
+            SetFocus(GetDlgItem(page, IDC_OE_ACCOUNTS));
+        });
+        SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE};
+        if (GetScrollInfo(page, SB_VERT, &si))
+            range = si.nMax - si.nMin + 1 - static_cast<int>(si.nPage);
+        // List, Add, Settings, Delete, Up, Down.
+        for (int i = 0; i < 5; ++i)
+            Key(VK_TAB);
+        SendMessageTimeoutW(*m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 1000, nullptr);
+        focus = FocusOf(MainThread());
+        RECT rc, client;
+        GetWindowRect(down, &rc);
+        MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
+        GetClientRect(page, &client);
+        inView = rc.top >= 0 && rc.bottom <= client.bottom;
+        Cancel();
+    });
+    EXPECT_GT(range, 0) << "a scroll bar over the hidden part";
+    EXPECT_EQ(down, focus);
+    EXPECT_TRUE(inView);
+}
+
 TEST_F(OptionsFixture, AShortConnectionPageScrollsToTheFocusedField)
 {
     CConnectionSettings proxy;
@@ -738,10 +774,10 @@ TEST_F(OptionsFixture, AShortConnectionPageScrollsToTheFocusedField)
     g_pNetworkManager->SetDefaultSettings(proxy);
     int range = 0;
     bool inView = false;
-    HWND focus = nullptr, password = nullptr;
+    HWND focus = nullptr, user = nullptr;
     RunDialog(false, [&]() {
         HWND page = ShowPage(COptionsDlg::EPageConnection);
-        password = Item(page, IDC_OE_PASSWORD);
+        user = Item(page, IDC_OE_USER);
         OnGui([&]() {
             RECT rc;
             GetWindowRect(page, &rc);
@@ -752,20 +788,21 @@ TEST_F(OptionsFixture, AShortConnectionPageScrollsToTheFocusedField)
         SCROLLINFO si = {sizeof(si), SIF_RANGE | SIF_PAGE};
         if (GetScrollInfo(page, SB_VERT, &si))
             range = si.nMax - si.nMin + 1 - static_cast<int>(si.nPage);
-        // Type, server, port, authentication, user, password.
-        for (int i = 0; i < 5; ++i)
+        // Type, server, port, authentication, user (a focused password field upsets later
+        // tests' clicks under Wine).
+        for (int i = 0; i < 4; ++i)
             Key(VK_TAB);
         SendMessageTimeoutW(*m_dlg, WM_NULL, 0, 0, SMTO_NORMAL, 1000, nullptr);
         focus = FocusOf(MainThread());
         RECT rc, client;
-        GetWindowRect(password, &rc);
+        GetWindowRect(user, &rc);
         MapWindowPoints(nullptr, page, reinterpret_cast<POINT*>(&rc), 2);
         GetClientRect(page, &client);
         inView = rc.top >= 0 && rc.bottom <= client.bottom;
         Cancel();
     });
     EXPECT_GT(range, 0) << "a scroll bar over the hidden part";
-    EXPECT_EQ(password, focus);
+    EXPECT_EQ(user, focus);
     EXPECT_TRUE(inView);
 }
 
