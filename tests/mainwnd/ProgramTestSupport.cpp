@@ -189,6 +189,29 @@ void CProgram::Settle(unsigned int ms)
 
 unsigned int CProgram::AccountNamed(const std::wstring& name)
 {
+    // The saved lists come in on the services' threads: a busy machine may need a while.
+    for (int round = 0; round < 250; ++round)
+    {
+        if (unsigned int id = FindAccount(name))
+            return id;
+        Settle(20);
+    }
+    return 0;
+}
+
+unsigned int CProgram::ContactNamed(const std::wstring& alias)
+{
+    for (int round = 0; round < 250; ++round)
+    {
+        if (unsigned int id = FindContact(alias))
+            return id;
+        Settle(20);
+    }
+    return 0;
+}
+
+unsigned int CProgram::FindAccount(const std::wstring& name)
+{
     if (!g_pProtocolsManager)
         return 0;
     for (unsigned int i = 0; i < g_pProtocolsManager->GetAccountCount(); ++i)
@@ -201,7 +224,7 @@ unsigned int CProgram::AccountNamed(const std::wstring& name)
     return 0;
 }
 
-unsigned int CProgram::ContactNamed(const std::wstring& alias)
+unsigned int CProgram::FindContact(const std::wstring& alias)
 {
     if (!g_pProtocolsManager || !g_pContactListData)
         return 0;

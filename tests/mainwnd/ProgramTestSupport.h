@@ -57,10 +57,14 @@ public:
     CMainWnd* Wnd() { return m_pWnd; }
     HWND Hwnd() { return m_pWnd ? m_pWnd->GetHwnd() : nullptr; }
 
+    // Wait up to five seconds for the account or contact to be restored; 0 when it is not.
     unsigned int AccountNamed(const std::wstring& name);
     unsigned int ContactNamed(const std::wstring& alias);
 
 private:
+    unsigned int FindAccount(const std::wstring& name);
+    unsigned int FindContact(const std::wstring& alias);
+
     CApplicationDescription m_description;
     CMainWnd* m_pWnd;
 };
