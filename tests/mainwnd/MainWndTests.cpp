@@ -27,6 +27,8 @@
 #include "UIResources.h"
 #include "SmileyPack.h"
 #include "PopupMenuModel.h"
+#include "CLItems.h"
+#include <commctrl.h>
 
 #ifndef ZAV_PROGRAM_EXE
 #define ZAV_PROGRAM_EXE L""
@@ -701,5 +703,74 @@ TEST_F(MainWndTest, SmileyPackIsReplacedWhenTheSmiliesChange)
     EXPECT_EQ(third, GetCurrentSmileyPack());
     EXPECT_TRUE(WaitUntil([&]() { return third->IsLoaderDone(); }, 5000));
     EXPECT_GT(third->GetCount(), 0);
+}
+} // namespace
+
+namespace
+{
+std::wstring SoftKey(HWND bar, UINT command, bool& enabled)
+{
+    wchar_t text[64] = L"";
+    TBBUTTONINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT | TBIF_STATE;
+    info.pszText = text;
+    info.cchText = 64;
+    SendMessageW(bar, TB_GETBUTTONINFOW, command, reinterpret_cast<LPARAM>(&info));
+    enabled = (info.fsState & TBSTATE_ENABLED) != 0;
+    return text;
+}
+
+class LanguageListener : public Services::MEventListener
+{
+public:
+    unsigned int OnEvent(const ZAV_GUID&, const CZavString& name, CEventArg* arg1, CEventArg*) override
+    {
+        if (name == Z(BusName::LanChanged) && arg1)
+            names.push_back(Wide(static_cast<CEventArgString*>(arg1)->m_sText));
+        return 0;
+    }
+    std::vector<std::wstring> names;
+};
+
+TEST_F(MainWndTest, SoftKeysFollowTheSelectionAndTheLanguage)
+{
+    SeedProgram({{L"alice", -1, {{L"Bob", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    CMainWnd* wnd = m_program.Wnd();
+    HWND bar = wnd->GetMenuBar();
+    ASSERT_NE(nullptr, bar);
+    bool enabled = false;
+    EXPECT_EQ(L"Menu", SoftKey(bar, ZAV_CMD_LEFT_SOFTKEY, enabled));
+    EXPECT_TRUE(enabled);
+
+    wnd->ContactList()->SetSelection(nullptr);
+    wnd->OnSelectionChanged(nullptr);
+    m_program.Settle(200);
+    EXPECT_EQ(L"", SoftKey(bar, ZAV_CMD_RIGHT_SOFTKEY, enabled));
+    EXPECT_FALSE(enabled);
+
+    CCLAccountItem* account = nullptr;
+    ASSERT_TRUE(wnd->ContactList()->FindAccountItem(m_program.AccountNamed(L"alice"), account));
+    wnd->ContactList()->SetSelection(account);
+    wnd->OnSelectionChanged(account);
+    m_program.Settle(200);
+    EXPECT_EQ(L"Account", SoftKey(bar, ZAV_CMD_RIGHT_SOFTKEY, enabled));
+    EXPECT_TRUE(enabled);
+
+    // A new language: "Lan changed" goes out with its name and both keys speak it.
+    LanguageListener listener;
+    unsigned int id = g_ServicesManager.CreateListener(&listener, Z(L"test"));
+    g_ServicesManager.Subscribe(GUID_Gui, Z(BusName::LanChanged), id);
+    wnd->Settings().m_interface.m_strLanguage = Z(L"Russian");
+    wnd->UI()->OnSettingChanged(ESettingLanguage);
+    wnd->OnSettingChanged(ESettingLanguage);
+    Drain(&g_ServicesManager, id);
+    g_ServicesManager.DestroyListener(id);
+    EXPECT_EQ(std::vector<std::wstring>({L"Russian"}), listener.names);
+    EXPECT_EQ(L"\x041C\x0435\x043D\x044E", SoftKey(bar, ZAV_CMD_LEFT_SOFTKEY, enabled));
+    EXPECT_NE(L"Account", SoftKey(bar, ZAV_CMD_RIGHT_SOFTKEY, enabled));
+    wnd->Settings().m_interface.m_strLanguage = Z(L"English");
+    wnd->UI()->OnSettingChanged(ESettingLanguage);
 }
 } // namespace
