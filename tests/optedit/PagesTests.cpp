@@ -301,3 +301,26 @@ TEST(AccountsPage, CancelKeepsTheAccountsButTheOneAddedAtOnce)
     services.Restart();
     EXPECT_EQ((std::vector<std::wstring>{L"alice", L"bob", L"carol", newName}), services.Names());
 }
+
+TEST(AccountsPage, AnAccountThatCannotBeMadeAddsNoRowAndOpensNothing)
+{
+    CServices services(SettingsFile(L"optedit-accounts-refused.zav"));
+    services.Account(L"alice");
+    ASSERT_NE(nullptr, Plugin().refuseCreate);
+    int rows = -1;
+    HWND opened = nullptr;
+    RunPages(1, [&](CPagesHost&, HWND frame, HWND page) {
+        Plugin().refuseCreate(1);
+        ASSERT_TRUE(ClickForMenu(page, IDC_OE_ADD));
+        Key(VK_RETURN);
+        opened = WaitForDialogOtherThan({frame}, 1500);
+        rows = RowCount(page);
+        if (opened)
+            PostMessageW(opened, WM_COMMAND, IDCANCEL, 0);
+        Cancel(frame);
+    });
+    Plugin().refuseCreate(0);
+    EXPECT_EQ(nullptr, opened);
+    EXPECT_EQ(1, rows);
+    EXPECT_EQ(1u, services.m_pm->GetAccountCount());
+}

@@ -99,44 +99,52 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
     proxy.m_sProxyPassword = CZavString(L"secret");
     g_pNetworkManager->SetDefaultSettings(proxy);
 
-    Run(L"alerts", [&]() {
+    const wchar_t* const kEnglish[] = {L"alerts", L"alerts-menu", L"alert-settings", L"colors", L"colors-menu",
+                                       L"connection", L"accounts", L"accounts-add"};
+    const wchar_t* const kRussian[] = {L"ru-alerts", L"ru-alerts-menu", L"ru-alert-settings", L"ru-colors",
+                                       L"ru-colors-menu", L"ru-connection", L"ru-accounts", L"ru-accounts-add"};
+    auto alerts = [&]() {
         CAlertsDlg dlg(settings.m_alerts.m_alerts);
         dlg.DoModal(nullptr);
-    });
-    Run(L"alerts-menu", [&]() {
-        CAlertsDlg dlg(settings.m_alerts.m_alerts);
-        dlg.DoModal(nullptr);
-    }, OpenMenu);
-    Run(L"alert-settings", [&]() {
+    };
+    auto alertSettings = [&]() {
         CAlertRecord record = settings.m_alerts.m_alerts[0];
         CAlertSettingsDlg dlg(&record);
         dlg.DoModal(nullptr);
-    });
-    Run(L"colors", [&]() {
+    };
+    auto colors = [&]() {
         CSkinColorsDlg dlg(settings.m_interface.m_colors);
         dlg.DoModal(nullptr);
-    });
-    Run(L"colors-menu", [&]() {
-        CSkinColorsDlg dlg(settings.m_interface.m_colors);
-        dlg.DoModal(nullptr);
-    }, OpenMenu);
-    Run(L"connection", []() {
+    };
+    auto connection = []() {
         CPagesDlg dlg(0);
         dlg.DoModal(nullptr);
-    });
-    Run(L"accounts", []() {
+    };
+    auto accounts = []() {
         CPagesDlg dlg(1);
         dlg.DoModal(nullptr);
-    });
-    Run(L"accounts-add", []() {
-        CPagesDlg dlg(1);
-        dlg.DoModal(nullptr);
-    }, []() {
+    };
+    auto pressAdd = []() {
         HWND page = FindWindowExW(TopDialog(), nullptr, L"#32770", nullptr);
         while (page && !IsWindowVisible(page))
             page = FindWindowExW(TopDialog(), page, L"#32770", nullptr);
         PostMessageW(GetDlgItem(page, IDC_OE_ADD), BM_CLICK, 0, 0);
-    });
+    };
+    // Every scene, then every scene again in the longer Russian texts.
+    for (int language = 0; language < 2; ++language)
+    {
+        const wchar_t* const* name = language ? kRussian : kEnglish;
+        if (language)
+            GetProgramLang()->ChangeLang(CZavString(L"Russian"));
+        Run(name[0], alerts);
+        Run(name[1], alerts, OpenMenu);
+        Run(name[2], alertSettings);
+        Run(name[3], colors);
+        Run(name[4], colors, OpenMenu);
+        Run(name[5], connection);
+        Run(name[6], accounts);
+        Run(name[7], accounts, pressAdd);
+    }
 
     SetCoreServiceGui(nullptr);
     delete g_pContactListData;

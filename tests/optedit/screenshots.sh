@@ -5,5 +5,6 @@
 set -euo pipefail
 here=$(dirname "${BASH_SOURCE[0]}")
 ZAV_SHOT_APP=OptEditScreenshotApp.exe \
-ZAV_SHOT_SCENES="alerts alerts-menu alert-settings colors colors-menu connection accounts accounts-add" \
+ZAV_SHOT_SCENES="alerts alerts-menu alert-settings colors colors-menu connection accounts accounts-add
+ru-alerts ru-alerts-menu ru-alert-settings ru-colors ru-colors-menu ru-connection ru-accounts ru-accounts-add" \
   exec bash "$here/../dialogs/screenshots.sh" "$@"
