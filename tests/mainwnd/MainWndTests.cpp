@@ -774,3 +774,67 @@ TEST_F(MainWndTest, SoftKeysFollowTheSelectionAndTheLanguage)
     wnd->UI()->OnSettingChanged(ESettingLanguage);
 }
 } // namespace
+
+namespace
+{
+// A digit on the contact list asks for the status menu of the button with that flat number.
+TEST_F(MainWndTest, DigitKeysAskForTheStatusMenuOfThatButton)
+{
+    SeedProgram({{L"alice", -1, {}}, {L"bert", -1, {}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int alice = m_program.AccountNamed(L"alice"), bert = m_program.AccountNamed(L"bert");
+    CZavArray<unsigned int> images(2);
+    images.Add(13);
+    ReportToManager(alice, BusName::AddStatusButton, NewEventArgArray(images));
+    ReportToManager(bert, BusName::AddStatusButton, NewEventArgArray(images));
+    ReportToManager(bert, BusName::AddStatusButton, NewEventArgArray(images));
+    m_program.Settle(300);
+
+    HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
+    std::atomic<int> menus(0);
+    std::atomic<bool> done(false);
+    std::thread closer([&]() {
+        SetThreadDesktop(desktop);
+        while (!done)
+        {
+            HWND menu = FindWindowW(L"ZAVMENUWNDCLASS", nullptr);
+            if (menu && IsWindowVisible(menu))
+            {
+                ++menus;
+                PostMessageW(menu, WM_CANCELMODE, 0, 0);
+                Sleep(300);
+            }
+            Sleep(30);
+        }
+    });
+    struct Case
+    {
+        int digit;
+        unsigned int account;
+        const wchar_t* request;
+    };
+    // Flat numbers: 0 the global button, 1 alice's, 2 and 3 bert's; 9 is no button.
+    const Case cases[] = {{1, alice, L"Get status menu info|@|0"},
+                          {3, bert, L"Get status menu info|@|1"},
+                          {9, 0, nullptr}};
+    for (const Case& c : cases)
+    {
+        Plugin().clearLog();
+        int before = menus;
+        m_program.Wnd()->ShowAccountStatusMenu(c.digit);
+        m_program.Settle(100);
+        if (c.request)
+        {
+            EXPECT_EQ(1u, RequestsOf(c.account, c.request).size()) << c.digit;
+            EXPECT_EQ(before + 1, menus.load()) << c.digit;
+        }
+        else
+        {
+            EXPECT_TRUE(Plugin().Lines().empty()) << c.digit;
+            EXPECT_EQ(before, menus.load()) << c.digit;
+        }
+    }
+    done = true;
+    closer.join();
+}
+} // namespace

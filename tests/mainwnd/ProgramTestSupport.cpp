@@ -277,7 +277,7 @@ std::vector<std::wstring> RequestsOf(unsigned int accountId, const std::wstring&
 {
     std::vector<std::wstring> out;
     for (const std::wstring& line : Plugin().LinesOf(accountId))
-        if (line.compare(0, request.size() + 1, request + L"|") == 0)
+        if (line == request || line.compare(0, request.size() + 1, request + L"|") == 0)
             out.push_back(line);
     return out;
 }

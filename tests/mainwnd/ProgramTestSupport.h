@@ -74,7 +74,8 @@ std::vector<unsigned int> PluginSentNumbers();
 void PluginClearSent();
 void PluginSetEchoSent(bool echo);
 void PluginSetContactStatus(unsigned int contact, unsigned int status, unsigned int image);
-// Lines of the plug-in's log with that request name, for the account (without the id).
+// Lines of the plug-in's log for the account (without the id) that are the request or
+// start with it and a "|".
 std::vector<std::wstring> RequestsOf(unsigned int accountId, const std::wstring& request);
 // An incoming message as an account hands it to the contact-list data service.
 void DeliverMessage(unsigned int contact, const std::wstring& text, unsigned int kind = 0);
