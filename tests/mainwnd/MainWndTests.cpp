@@ -28,6 +28,7 @@
 #include "SmileyPack.h"
 #include "PopupMenuModel.h"
 #include "CLItems.h"
+#include "Notifications.h"
 #include <commctrl.h>
 
 #ifndef ZAV_PROGRAM_EXE
@@ -836,5 +837,48 @@ TEST_F(MainWndTest, DigitKeysAskForTheStatusMenuOfThatButton)
     }
     done = true;
     closer.join();
+}
+} // namespace
+
+namespace
+{
+// Message notices of the bubbles: the one shown and those queued for the contact.
+int MessageNotices(CNotificationManager* notifications, unsigned int contact)
+{
+    CZavArray<unsigned int> kinds(10), contacts(10);
+    notifications->GetQueueForTest(kinds, contacts);
+    int count = notifications->GetCurrentKindForTest() == CNotification::KIND_MESSAGE ? 1 : 0;
+    for (int i = 0; i < kinds.GetCount(); ++i)
+        if (kinds[i] == CNotification::KIND_MESSAGE && contacts[i] == contact)
+            ++count;
+    return count;
+}
+
+TEST_F(MainWndTest, MessagesAreAnnouncedUnlessTheirChatIsWatched)
+{
+    struct Case
+    {
+        const wchar_t* label;
+        bool watched;
+    };
+    const Case cases[] = {{L"no chat open", false}, {L"chat open in front", true}};
+    for (const Case& c : cases)
+    {
+        SeedProgram({{L"alice", -1, {{L"Bob", L""}}}});
+        ASSERT_TRUE(m_program.Start()) << c.label;
+        unsigned int bob = m_program.ContactNamed(L"Bob");
+        CMainWnd* wnd = m_program.Wnd();
+        if (c.watched)
+        {
+            wnd->OpenChat(bob);
+            SetForegroundWindow(static_cast<HWND>(*wnd->MessageWindow()));
+            m_program.Settle(200);
+            ASSERT_EQ(static_cast<HWND>(*wnd->MessageWindow()), GetForegroundWindow()) << c.label;
+        }
+        DeliverMessage(bob, L"look here");
+        m_program.Settle(400);
+        EXPECT_EQ(c.watched ? 0 : 1, MessageNotices(wnd->UI()->Notifications(), bob)) << c.label;
+        m_program.Stop();
+    }
 }
 } // namespace
