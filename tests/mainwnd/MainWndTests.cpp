@@ -29,6 +29,8 @@
 #include "PopupMenuModel.h"
 #include "CLItems.h"
 #include "Notifications.h"
+#include "UpdateCheck.h"
+#include <winsock2.h>
 #include <commctrl.h>
 
 #ifndef ZAV_PROGRAM_EXE
@@ -880,5 +882,108 @@ TEST_F(MainWndTest, MessagesAreAnnouncedUnlessTheirChatIsWatched)
         EXPECT_EQ(c.watched ? 0 : 1, MessageNotices(wnd->UI()->Notifications(), bob)) << c.label;
         m_program.Stop();
     }
+}
+} // namespace
+
+namespace
+{
+// A one-reply HTTP server on 127.0.0.1 that counts the requests it answered.
+class CBuildServer
+{
+public:
+    explicit CBuildServer(const char* reply) : m_reply(reply)
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        int length = sizeof(address);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_nPort = ntohs(address.sin_port);
+        listen(m_socket, 4);
+        m_thread = std::thread([this]() { Serve(); });
+    }
+    ~CBuildServer()
+    {
+        closesocket(m_socket);
+        m_thread.join();
+        WSACleanup();
+    }
+    unsigned short Port() const { return m_nPort; }
+    int Answered() const { return m_nAnswered; }
+
+private:
+    void Serve()
+    {
+        for (;;)
+        {
+            SOCKET client = accept(m_socket, nullptr, nullptr);
+            if (client == INVALID_SOCKET)
+                return;
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos)
+            {
+                int got = recv(client, buffer, sizeof(buffer), 0);
+                if (got <= 0)
+                    break;
+                request.append(buffer, got);
+            }
+            std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_reply.size()) +
+                                "\r\nConnection: close\r\n\r\n" + m_reply;
+            send(client, reply.data(), static_cast<int>(reply.size()), 0);
+            ++m_nAnswered;
+            closesocket(client);
+        }
+    }
+    std::string m_reply;
+    SOCKET m_socket;
+    unsigned short m_nPort = 0;
+    std::atomic<int> m_nAnswered{0};
+    std::thread m_thread;
+};
+
+bool NewVersionNoticed(CNotificationManager* notifications)
+{
+    CZavArray<unsigned int> kinds(10), contacts(10);
+    notifications->GetQueueForTest(kinds, contacts);
+    for (int i = 0; i < kinds.GetCount(); ++i)
+        if (kinds[i] == CNotification::KIND_STATUS && contacts[i] == 0)
+            return true;
+    return notifications->GetCurrentKindForTest() == CNotification::KIND_STATUS;
+}
+
+// The first sign-on of the day asks for the latest build; the next ones that day do not.
+TEST_F(MainWndTest, FirstSignOnOfTheDayChecksForANewerBuild)
+{
+    CBuildServer server("2121");
+    SeedOptions options;
+    options.updatePort = server.Port();
+    SeedProgram({{L"alice", -1, {}}}, options);
+    ASSERT_TRUE(m_program.Start());
+    unsigned int alice = m_program.AccountNamed(L"alice");
+    CNotificationManager* notifications = m_program.Wnd()->UI()->Notifications();
+    const unsigned int statuses[] = {1, 2, 11, 2};
+    for (unsigned int status : statuses)
+    {
+        Plugin().setStatus(alice, status);
+        CStatusInfo info;
+        info.m_nStatus = status;
+        info.m_images.Add(status == 1 ? 3 : 14);
+        ReportToManager(alice, BusName::StatusChanged, NewEventArgStatusInfo(info));
+        m_program.Settle(300);
+        if (status == 1)
+        {
+            EXPECT_EQ(0, server.Answered()) << "connecting is no sign-on";
+        }
+    }
+    EXPECT_TRUE(WaitUntil([&]() { return !IsUpdateCheckRunning(); }, 5000));
+    m_program.Settle(100);
+    EXPECT_EQ(1, server.Answered());
+    EXPECT_TRUE(NewVersionNoticed(notifications));
+    EXPECT_FALSE(IsUpdateCheckDue());
 }
 } // namespace

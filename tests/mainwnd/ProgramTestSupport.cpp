@@ -127,6 +127,13 @@ void SeedProgram(const std::vector<SeedAccount>& accounts, const SeedOptions& op
     settings.m_nHistoryShowCount = options.historyShowCount;
     settings.m_antiSpam.m_bEnabled = options.antiSpam;
     settings.Save();
+    if (options.updatePort)
+    {
+        const ZAV_GUID none = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+        CZavString host(L"127.0.0.1");
+        g_pSettingsStore->SetString(none, Z(L"VerCheckHost"), &host);
+        g_pSettingsStore->SetWord(none, Z(L"VerCheckPort"), &options.updatePort);
+    }
     DestroyCoreServices();
     RebuildBus();
     Plugin().clearLog();

@@ -29,6 +29,7 @@ struct SeedOptions
     bool showHistoryInMW = false;
     unsigned int historyShowCount = 4;
     bool antiSpam = false;
+    unsigned short updatePort = 0;  // non-zero: the update check asks 127.0.0.1 on it
 };
 
 // Writes "settings.zav" (and removes the history) so the next start finds these accounts,
