@@ -99,6 +99,11 @@ void SeedProgram(const std::vector<SeedAccount>& accounts, const SeedOptions& op
         }
         unsigned int account = g_pProtocolsManager->CreateAccountWithProperties(GUID_ProtoUvo, properties);
         Drain(&g_ServicesManager, g_pProtocolsManager->GetListenerId());
+        // The list service learns of the account on its own thread; contacts need it there.
+        WaitUntil([&]() {
+            CZavArray<CLItemRef> items(4);
+            return g_pContactListData->GetAccountItems(account, items);
+        });
         for (const SeedContact& contact : seed.contacts)
         {
             unsigned int group = 0;
