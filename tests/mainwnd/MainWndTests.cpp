@@ -30,6 +30,7 @@
 #include "CLItems.h"
 #include "Notifications.h"
 #include "UpdateCheck.h"
+#include "HIDPI.h"
 #include <winsock2.h>
 #include <commctrl.h>
 
@@ -985,5 +986,51 @@ TEST_F(MainWndTest, FirstSignOnOfTheDayChecksForANewerBuild)
     EXPECT_EQ(1, server.Answered());
     EXPECT_TRUE(NewVersionNoticed(notifications));
     EXPECT_FALSE(IsUpdateCheckDue());
+}
+} // namespace
+
+namespace
+{
+SIZE IconSize(HICON icon)
+{
+    SIZE size = {0, 0};
+    ICONINFO info;
+    if (icon && GetIconInfo(icon, &info))
+    {
+        BITMAP bitmap;
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+        size.cx = bitmap.bmWidth;
+        size.cy = bitmap.bmHeight;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    return size;
+}
+
+TEST_F(MainWndTest, TrayIconFollowsItsOption)
+{
+    SeedProgram({{L"alice", -1, {}}});
+    ASSERT_TRUE(m_program.Start());
+    CMainWnd* wnd = m_program.Wnd();
+    EXPECT_TRUE(IsTrayIconAdded());
+    wnd->Settings().m_bTrayIcon = 0;
+    wnd->OnSettingChanged(ESettingTrayIcon);
+    EXPECT_FALSE(IsTrayIconAdded());
+    UpdateTrayIcon();
+    EXPECT_FALSE(IsTrayIconAdded());
+    wnd->Settings().m_bTrayIcon = 1;
+    wnd->OnSettingChanged(ESettingTrayIcon);
+    EXPECT_TRUE(IsTrayIconAdded());
+
+    CZavArray<unsigned int> images(2);
+    images.Add(14);
+    HICON icon = BuildTrayIcon(images);
+    SIZE size = IconSize(icon);
+    int side = (16 * g_HIDPI_LogPixelsX + 48) / 96;
+    EXPECT_EQ(side, size.cx);
+    EXPECT_EQ(side, size.cy);
+    DestroyIcon(icon);
+    m_program.Stop();
+    EXPECT_FALSE(IsTrayIconAdded());
 }
 } // namespace
