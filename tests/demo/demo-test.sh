@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs scripts/demo.sh headless in a session of its own with a time limit, waits until the
 # program's account has signed on (the peer sees its presence and gets a receipt for its
-# greeting), shoots the contact list, closes the program as a user would and checks that no
-# process the demo started is left.
+# greeting), shoots the contact list, chats with the peer through the program's window,
+# closes the program as a user would and checks that no process the demo started is left.
 # usage: demo-test.sh SOURCE_DIR BUILD_DIR; ZAV_DEMO_TEST_LIMIT (seconds) bounds each wait.
 set -euo pipefail
 src=$1
@@ -91,6 +91,22 @@ DISPLAY=$display import -window root "$shot" || fail "no screenshot"
 colours=$(convert "$shot" -format '%k' info:)
 [ "$colours" -gt 20 ] || fail "the screenshot has only $colours colours"
 echo "ok: $shot"
+
+# A chat as a user has one: a tap on the contact and Enter open its chat page, whose edit line
+# has the focus; Enter sends. The peer's answer is acknowledged by the program.
+/usr/bin/python3 "$src/tests/demo/xinput.py" "$display" tap=60,47 sleep=0.5 key=Return sleep=2 \
+  type="hello from the test" key=Return || fail "no input on the display"
+chatted() { grep -qP '^chat\talice@zav\.test/[^\t]+\thello from the test$' "$log"; }
+wait_for 20 chatted || fail "the peer never got the chat"
+answered() {
+  local id
+  id=$(sed -n '/^chat\t.*hello from the test$/,$p' "$log" | grep -oP '^sent\t[^\t]+\t\K.*' | head -1)
+  [ -n "$id" ] && grep -qP "^receipt\talice@zav\.test/[^\t]+\t\Q$id\E$" "$log"
+}
+wait_for 20 answered || fail "the program never acknowledged the peer's answer"
+sleep 1
+DISPLAY=$display import -window root "$shots/demo-chat-qvga.png" || fail "no screenshot of the chat"
+echo "ok: a chat both ways; $shots/demo-chat-qvga.png"
 
 # Closed as a user closes it: the window gets WM_CLOSE (sent from inside the demo's desktop,
 # where the window is), and the demo ends with the program.
