@@ -82,15 +82,7 @@ receipt() {
 wait_for 20 receipt || fail "no receipt for the peer's greeting"
 echo "ok: the program acknowledged the peer's greeting"
 
-# The contact list once the peer is shown online (its presence arrives right after the roster).
 display=$(cat "$home/demo/display")
-sleep 2
-shot=$shots/demo-contacts-qvga.png
-DISPLAY=$display import -window root "$shot" || fail "no screenshot"
-[ "$(identify -format '%w %h' "$shot")" = "240 320" ] || fail "the screenshot is not 240x320"
-colours=$(convert "$shot" -format '%k' info:)
-[ "$colours" -gt 20 ] || fail "the screenshot has only $colours colours"
-echo "ok: $shot"
 
 # A chat as a user has one: a tap on the contact and Enter open its chat page, whose edit line
 # has the focus; Enter sends. The peer's answer is acknowledged by the program.
@@ -107,6 +99,16 @@ wait_for 20 answered || fail "the program never acknowledged the peer's answer"
 sleep 1
 DISPLAY=$display import -window root "$shots/demo-chat-qvga.png" || fail "no screenshot of the chat"
 echo "ok: a chat both ways; $shots/demo-chat-qvga.png"
+
+# Back to the contact list ("Minimize"), where the read greeting no longer blinks: the peer
+# is shown online.
+/usr/bin/python3 "$src/tests/demo/xinput.py" "$display" tap=60,307 sleep=1.5 || fail "no input on the display"
+shot=$shots/demo-contacts-qvga.png
+DISPLAY=$display import -window root "$shot" || fail "no screenshot"
+[ "$(identify -format '%w %h' "$shot")" = "240 320" ] || fail "the screenshot is not 240x320"
+colours=$(convert "$shot" -format '%k' info:)
+[ "$colours" -gt 20 ] || fail "the screenshot has only $colours colours"
+echo "ok: $shot"
 
 # Closed as a user closes it: the window gets WM_CLOSE (sent from inside the demo's desktop,
 # where the window is), and the demo ends with the program.
