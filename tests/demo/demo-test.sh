@@ -83,6 +83,11 @@ wait_for 20 receipt || fail "no receipt for the peer's greeting"
 echo "ok: the program acknowledged the peer's greeting"
 
 display=$(cat "$home/demo/display")
+# The mark reaches the processes that leave the demo's session, or the final check means nothing.
+running=$(for pid in $(marked); do cat "/proc/$pid/comm" 2>/dev/null; done)
+for name in beam.smp epmd wineserver Zav.exe Xvfb python3; do
+  grep -q "^$name" <<<"$running" || fail "no marked $name among the demo's processes"
+done
 
 # A chat as a user has one: a tap on the contact and Enter open its chat page, whose edit line
 # has the focus; Enter sends. The peer's answer is acknowledged by the program.
