@@ -52,7 +52,7 @@ cleanup() {
   for pid in "${pids[@]}"; do
     [ -n "$pid" ] || continue
     for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null
+    kill -0 "$pid" 2>/dev/null && kill -9 "$pid" 2>/dev/null
   done
   if [ -n "$xvfb" ]; then
     kill "$xvfb" 2>/dev/null
@@ -71,7 +71,7 @@ trap 'exit 143' TERM
 trap 'exit 129' HUP
 
 mkdir -p "$dir"
-rm -f "$dir/peer.log" "$dir/display" "$dir/ready"
+rm -f "$dir/peer.log" "$dir/display"
 
 # Headless: a screen of the device's size, so the desktop fills it.
 if [ -z "${DISPLAY:-}" ]; then
@@ -120,7 +120,6 @@ rm -f "$dir/ZavPDA/DemoSeed.exe"
 
 echo "demo: you are alice@zav.test; \"Bob (demo peer)\" answers what you write to him."
 echo "demo: quit the program (\"Menu\", \"Quit Zav\") or press Ctrl-C to end the demo."
-touch "$dir/ready"
 cd "$dir/ZavPDA"
 echo "demo: Wine's messages go to $dir/program.log"
 wine explorer /desktop=ZavDemo,"$size" Zav.exe </dev/null >"$dir/program.log" 2>&1 &
