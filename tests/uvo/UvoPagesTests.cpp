@@ -696,6 +696,60 @@ TEST_F(UvoPagesTest, NoBirthdayShowsNoDateAndSendsNone)
     }
 }
 
+TEST_F(UvoPagesTest, UntouchedDetailsStoreAsTheyWere)
+{
+    // Values the pages can hold but not show in full, or not select: confirming the pages
+    // after typing only a nick must neither send nor store anything else.
+    const std::string longText(300, 'x');
+    const struct
+    {
+        const char* what;
+        std::string details;
+        const wchar_t* key; // a string property that must keep its stored value
+        std::wstring text;
+        const wchar_t* wordKey; // a u16 property that must keep its stored value
+        unsigned short word;
+    } cases[] = {
+        {"about longer than a field", "\"about\": \"" + longText + "\"", L"Uvo: about",
+         std::wstring(longText.begin(), longText.end()), nullptr, 0},
+        {"long interest keywords", "\"interests\": [[100, \"" + longText + "\"], [101, \"b\"], [102, \"c\"], [103, \"stamps\"]]",
+         L"Uvo: interest keys1", std::wstring(longText.begin(), longText.end()), L"Uvo: interest1", 100},
+        {"a country the list lacks", "\"country\": 1234", nullptr, L"", L"Uvo: home country code", 1234},
+        {"a birthday the picker refuses", "\"birth_year\": 1990, \"birth_month\": 2, \"birth_day\": 31", nullptr, L"",
+         L"Uvo: birth year", 1990},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string details = c.details;
+        if (details.find("interests") == std::string::npos)
+            details += ", \"interests\": [[100, \"a\"], [101, \"b\"], [102, \"c\"], [103, \"stamps\"]]";
+        Begin(std::string("\"password_md5\": \"") + kTestDigestHex + "\", \"details\": {\"nick\": \"Ann\", " +
+              details + "}");
+        FetchOwnDetails();
+        long from = LogCount();
+        CAccountDetailsDlg dlg(m_account);
+        RunFrame(dlg, [&](HWND frame, HWND bar) {
+            TypeInto(Item(frame, 1003, 1003), L"Nicky");
+            ClickSoftKey(bar, 0);
+            Sleep(300);
+        });
+        ASSERT_TRUE(WaitFor([&]() { return !SetInfos(from).empty(); }, 3000)) << "no set-info";
+        Sleep(400);
+        std::vector<SetInfo> sent = SetInfos(from);
+        EXPECT_EQ(1u, sent.size());
+        if (sent.size() == 1)
+        {
+            EXPECT_EQ(1u, sent[0].tlvs.size());
+            EXPECT_EQ(0x0154, sent[0].tlvs[0].first);
+        }
+        if (c.key)
+            EXPECT_TRUE(AccountString(c.key) == c.text) << Narrow(AccountString(c.key)).size();
+        if (c.wordKey)
+            EXPECT_EQ(c.word, AccountWord(c.wordKey));
+    }
+}
+
 // ---- a contact's details ----
 
 TEST_F(UvoPagesTest, AContactsDetailsShowTheirNamesBirthdayAndLanguages)
