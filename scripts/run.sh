@@ -27,6 +27,7 @@ cleanup() {
   zav_stop_display
 }
 trap cleanup EXIT
+trap "exit 130" INT TERM
 zav_start_display
 zav_init_prefix
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
