@@ -696,6 +696,60 @@ TEST_F(UvoPagesTest, NoBirthdayShowsNoDateAndSendsNone)
     }
 }
 
+TEST_F(UvoPagesTest, UntouchedDetailsStoreAsTheyWere)
+{
+    // Values the pages can hold but not show in full, or not select: confirming the pages
+    // after typing only a nick must neither send nor store anything else.
+    const std::string longText(300, 'x');
+    const struct
+    {
+        const char* what;
+        std::string details;
+        const wchar_t* key; // a string property that must keep its stored value
+        std::wstring text;
+        const wchar_t* wordKey; // a u16 property that must keep its stored value
+        unsigned short word;
+    } cases[] = {
+        {"about longer than a field", "\"about\": \"" + longText + "\"", L"Uvo: about",
+         std::wstring(longText.begin(), longText.end()), nullptr, 0},
+        {"long interest keywords", "\"interests\": [[100, \"" + longText + "\"], [101, \"b\"], [102, \"c\"], [103, \"stamps\"]]",
+         L"Uvo: interest keys1", std::wstring(longText.begin(), longText.end()), L"Uvo: interest1", 100},
+        {"a country the list lacks", "\"country\": 1234", nullptr, L"", L"Uvo: home country code", 1234},
+        {"a birthday the picker refuses", "\"birth_year\": 1990, \"birth_month\": 2, \"birth_day\": 31", nullptr, L"",
+         L"Uvo: birth year", 1990},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string details = c.details;
+        if (details.find("interests") == std::string::npos)
+            details += ", \"interests\": [[100, \"a\"], [101, \"b\"], [102, \"c\"], [103, \"stamps\"]]";
+        Begin(std::string("\"password_md5\": \"") + kTestDigestHex + "\", \"details\": {\"nick\": \"Ann\", " +
+              details + "}");
+        FetchOwnDetails();
+        long from = LogCount();
+        CAccountDetailsDlg dlg(m_account);
+        RunFrame(dlg, [&](HWND frame, HWND bar) {
+            TypeInto(Item(frame, 1003, 1003), L"Nicky");
+            ClickSoftKey(bar, 0);
+            Sleep(300);
+        });
+        ASSERT_TRUE(WaitFor([&]() { return !SetInfos(from).empty(); }, 3000)) << "no set-info";
+        Sleep(400);
+        std::vector<SetInfo> sent = SetInfos(from);
+        EXPECT_EQ(1u, sent.size());
+        if (sent.size() == 1)
+        {
+            EXPECT_EQ(1u, sent[0].tlvs.size());
+            EXPECT_EQ(0x0154, sent[0].tlvs[0].first);
+        }
+        if (c.key)
+            EXPECT_TRUE(AccountString(c.key) == c.text) << Narrow(AccountString(c.key)).size();
+        if (c.wordKey)
+            EXPECT_EQ(c.word, AccountWord(c.wordKey));
+    }
+}
+
 // ---- a contact's details ----
 
 TEST_F(UvoPagesTest, AContactsDetailsShowTheirNamesBirthdayAndLanguages)
@@ -767,6 +821,9 @@ TEST_F(UvoPagesTest, EachFindPageWritesItsSearch)
         {"a number", 0, [](HWND f) { TypeInto(Item(f, 1107, 1107), L"100002"); }, "6905",
          Tlv(0x0136, "a2860100")},
         {"no number", 0, [](HWND) {}, "", ""},
+        {"a number above 31 bits", 0, [](HWND f) { SetWindowTextW(Item(f, 1107, 1107), L"3000000000"); }, "6905",
+         Tlv(0x0136, "005ed0b2")},
+        {"a number past 32 bits", 0, [](HWND f) { SetWindowTextW(Item(f, 1107, 1107), L"99999999999"); }, "", ""},
         {"an e-mail", 1, [](HWND f) { SetWindowTextW(Item(f, 1109, 1109), L"ann@test.org"); }, "7305",
          Tlv(0x015E, TextValue("ann@test.org"))},
         {"the oldest ages, lists untouched", 2,
