@@ -507,7 +507,9 @@ int CTabbedDlg::DoDataExchange(int save)
     for (int i = 0; i < m_tabs.GetCount(); ++i)
     {
         UI::CZavWMUI_Dlg* page = dynamic_cast<UI::CZavWMUI_Dlg*>(m_tabs[i]->m_pPage);
-        if (page && !page->DoDataExchange(save))
+        // A page whose template could not be made has no controls: storing it would write
+        // every one of its values as empty.
+        if (page && static_cast<HWND>(*page) && !page->DoDataExchange(save))
             return 0;
     }
     return 1;

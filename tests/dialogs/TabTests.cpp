@@ -298,8 +298,8 @@ namespace
 class CTestPage : public UI::CZavWMUI_SettingsPan
 {
 public:
-    CTestPage(const wchar_t* title, int saveResult, std::vector<std::wstring>* log)
-        : m_title(title), m_nSave(saveResult), m_pLog(log)
+    CTestPage(const wchar_t* title, int saveResult, std::vector<std::wstring>* log, int dialogId = IDD_TEST_PAGE)
+        : m_title(title), m_nSave(saveResult), m_pLog(log), m_nDialogId(dialogId)
     {
     }
     CZavString GetTitle() override { return CZavString(m_title.c_str()); }
@@ -311,7 +311,7 @@ public:
     }
     ZavTabDlg::TDialogInfo GetDialog() override
     {
-        ZavTabDlg::TDialogInfo info = {GetModuleHandleW(nullptr), IDD_TEST_PAGE};
+        ZavTabDlg::TDialogInfo info = {GetModuleHandleW(nullptr), m_nDialogId};
         return info;
     }
     int DoDataExchange(int save) override
@@ -325,6 +325,7 @@ private:
     std::wstring m_title;
     int m_nSave;
     std::vector<std::wstring>* m_pLog;
+    int m_nDialogId;
 };
 
 class CTestPagesDlg : public CTabbedPagesDlg
@@ -337,6 +338,9 @@ public:
     void GetPages(CZavArray<ZavTabDlg::IPan*>& pages, int& first) override
     {
         pages.Add(new CTestPage(L"One", 1, m_pLog));
+        if (lostPage)
+            // No such template: the page has no window and must never be stored.
+            pages.Add(new CTestPage(L"Lost", 1, m_pLog, 0x7ABC));
         pages.Add(new CTestPage(L"Two", 0, m_pLog));
         pages.Add(new CTestPage(L"Three", 1, m_pLog));
         first = m_nFirst;
@@ -347,6 +351,7 @@ public:
         CTabbedPagesDlg::OnSoftKey(key);
     }
     std::vector<int> keys;
+    bool lostPage = false;
 
 private:
     int m_nFirst;
@@ -396,6 +401,24 @@ TEST(TabbedPagesDlg, PagesBecomeTabsAndApplyStopsAtTheFirstRefusal)
         EXPECT_EQ(L"One", saved[0]);
         EXPECT_EQ(L"Two", saved[1]);
     }
+}
+
+TEST(TabbedPagesDlg, APageWithoutItsTemplateIsNeverStored)
+{
+    std::vector<std::wstring> saved;
+    CTestPagesDlg dlg(0, &saved);
+    dlg.lostPage = true;
+    RunWithScript([&]() { dlg.DoModal(nullptr); },
+                  [&]() {
+                      HWND hwnd = WaitForWindow(MainThread(), kDialogClass);
+                      if (!hwnd)
+                          return;
+                      Sleep(200);
+                      ClickSoftKey(dlg.Menu(), 0);
+                      Sleep(200);
+                      ClickSoftKey(dlg.Menu(), 1);
+                  });
+    EXPECT_EQ((std::vector<std::wstring>{L"One", L"Two"}), saved);
 }
 
 std::wstring CaptionOf(HWND bar, UI::CZavWMUI_BigDlg::TSoftKey key)
