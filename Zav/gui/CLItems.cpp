@@ -785,9 +785,15 @@ void CCLContactItem::Paint(HDC dc, const RECT& rcItem, const RECT& rcClip, bool)
         }
         x += HIDPI_ScaleX(19);
     }
-    if (left.GetCount() == 0 && unreadIcon != -1 && BlinkShows())
-        DrawSkinImage(unreadIcon, dc, x + HIDPI_ScaleX(3), cy - HIDPI_ScaleY(8), x + HIDPI_ScaleX(19),
-                      cy + HIDPI_ScaleY(8));
+    // Without status icons the mark takes a place of its own, kept in both phases so the name
+    // neither jumps nor lies under the mark.
+    if (left.GetCount() == 0 && unreadIcon != -1)
+    {
+        if (BlinkShows())
+            DrawSkinImage(unreadIcon, dc, x + HIDPI_ScaleX(3), cy - HIDPI_ScaleY(8), x + HIDPI_ScaleX(19),
+                          cy + HIDPI_ScaleY(8));
+        x += HIDPI_ScaleX(19);
+    }
     int right = row.right;
     if (!noIcons)
     {

@@ -493,6 +493,7 @@ int CContactListCtrl::MarkSeen(unsigned int contactId)
     int n = 0;
     unsigned int groupId = 0;
     CLUnreadRecord* record = FindUnread(contactId);
+    bool marked = record != nullptr;
     if (record)
     {
         n = record->events.GetCount();
@@ -513,6 +514,9 @@ int CContactListCtrl::MarkSeen(unsigned int contactId)
             return -1;
     }
     ResortSeen(contactId, groupId);
+    // The blink timer stops with the last mark and would leave its last phase on the screen.
+    if (marked && m_bPaintingEnabled)
+        Invalidate();
     return n;
 }
 

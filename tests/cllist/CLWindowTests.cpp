@@ -2,6 +2,7 @@
 // blinking, the "Group name" dialog and the contact-online alert.
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 #include <time.h>
 #include "CLTestSupport.h"
 #include "DlgTestUtil.h"
@@ -366,6 +367,63 @@ TEST_F(CLWindowTest, AClosedGroupWithUnreadEventsBlinks)
     Ctrl()->MarkSeen(ann);
     group->SetOpen(false);
     EXPECT_EQ(1u, phases()) << "nothing left to blink for";
+}
+
+// The blink timer stops once nothing is unread, so the control itself must redraw the row
+// it last drew in a blink phase; nothing else repaints a window that stayed on the screen.
+TEST_F(CLWindowTest, AContactSeenAgainShowsItsStatusIcon)
+{
+    unsigned int a = W().Account(L"acct");
+    unsigned int g = W().Group(a, L"Work");
+    unsigned int ann = W().Contact(a, g, L"Ann", 2, 14);
+    Repaint();
+    auto icon = [&]() {
+        RECT row = RowOf(InGroups(ann));
+        int cy = (row.top + row.bottom) / 2;
+        std::vector<COLORREF> pixels;
+        HDC dc = GetDC(Ctrl()->GetHwnd());
+        for (int y = cy - HIDPI_ScaleY(8); y < cy + HIDPI_ScaleY(8); ++y)
+            for (int x = HIDPI_ScaleX(3); x < HIDPI_ScaleX(19); ++x)
+                pixels.push_back(GetPixel(dc, x, y));
+        ReleaseDC(Ctrl()->GetHwnd(), dc);
+        return pixels;
+    };
+    const std::vector<COLORREF> online = icon();
+    Ctrl()->MarkUnread(ann, 1, 22);
+    ASSERT_TRUE(UiTest::PumpUntil([&]() { return icon() != online; })) << "the mark never showed";
+    EXPECT_EQ(1, Ctrl()->MarkSeen(ann));
+    UiTest::PumpUntil([&]() { return icon() == online; }, 700);
+    EXPECT_TRUE(icon() == online) << "the last blink phase is left on the screen";
+}
+
+// A contact whose account gives no status icon still blinks, in a place of its own.
+TEST_F(CLWindowTest, AnUnreadMarkWithoutStatusIconsKeepsClearOfTheName)
+{
+    unsigned int a = W().Account(L"acct");
+    unsigned int g = W().Group(a, L"Work");
+    unsigned int ann = W().Contact(a, g, L"Ann", 2, 14);
+    CContactStatusInfo none;
+    none.m_nStatus = 2;
+    W().cl->NotifyContactStatusChanged(ann, none);
+    W().Settle();
+    Ctrl()->MarkUnread(ann, 1, 22);
+    std::set<COLORREF> looks;
+    bool nameOverIcon = false;
+    DWORD start = GetTickCount();
+    while (GetTickCount() - start < 1300)
+    {
+        Repaint();
+        RECT row = RowOf(InGroups(ann));
+        RECT slot = {0, row.top, HIDPI_ScaleX(19), row.bottom};
+        nameOverIcon = nameOverIcon || HasColour(slot, kOnline);
+        looks.insert(Pixel(HIDPI_ScaleX(11), (row.top + row.bottom) / 2));
+        Sleep(50);
+    }
+    EXPECT_EQ(2u, looks.size()) << "the mark blinks";
+    EXPECT_FALSE(nameOverIcon);
+    RECT row = RowOf(InGroups(ann));
+    RECT rest = {HIDPI_ScaleX(19), row.top, row.right, row.bottom};
+    EXPECT_TRUE(HasColour(rest, kOnline)) << "the name is drawn";
 }
 
 TEST_F(CLWindowTest, MenusHaveTheirItemsAndNumberThePluginsItems)

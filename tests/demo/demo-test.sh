@@ -113,6 +113,12 @@ DISPLAY=$display import -window root "$shot" || fail "no screenshot"
 [ "$(identify -format '%w %h' "$shot")" = "240 320" ] || fail "the screenshot is not 240x320"
 colours=$(convert "$shot" -format '%k' info:)
 [ "$colours" -gt 20 ] || fail "the screenshot has only $colours colours"
+# The first contact's status icon (the online icon is green; the unread mark and its empty
+# blink phase are not), so a blink phase left on the screen fails here.
+green=$(convert "$shot" -crop 16x16+3+39 +repage -depth 8 txt:- |
+  sed -n 's/^[0-9]*,[0-9]*: *(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
+  awk '$2 > $1 + 60 && $2 > $3 + 60 { n++ } END { print n + 0 }')
+[ "$green" -gt 20 ] || fail "the peer's row shows no online icon after the chat was read"
 echo "ok: $shot"
 
 # Closed as a user closes it: the window gets WM_CLOSE (sent from inside the demo's desktop,
