@@ -146,16 +146,27 @@ void CXmppAccount::GetContactStatusInfo(unsigned int contact, CContactStatusInfo
     list->GetItemString(contact, CZavString(L"Account name"), jid);
     unsigned int base = kXmppKinds[m_nKind].imageBlock;
     bool inGroup = list->GetContactGroup(contact) != 0;
-    CXmppContact* c = jid.GetLength() ? m_contacts.Get(0, jid) : nullptr;
-    int image = -1;
-    if (c && inGroup)
+    // The table changes on the account's thread while the GUI asks: read it under its lock,
+    // and outside the list's calls so the two locks are never taken the other way round.
+    bool known = false;
+    unsigned int s = 0;
+    if (jid.GetLength())
     {
-        unsigned int s = c->bare.status;
+        CZavLock lock(m_contacts.Lock());
+        if (CXmppContact* c = m_contacts.Get(0, jid))
+        {
+            known = true;
+            s = c->bare.status;
+        }
+    }
+    int image = -1;
+    if (known && inGroup)
+    {
         info.m_nStatus = s;
         if (s == 0 || s == 2 || s == 3 || (s >= 5 && s <= 14))
             image = Image(base + s);
     }
-    else if (c)
+    else if (known)
         image = Image(base + 15);
     else
         image = Image(base + (inGroup ? 0 : 15));
