@@ -40,7 +40,7 @@ const Language kEnglish = {L"English", 0, L"Menu", L"Account", L"Apply", L"User 
                            {L"Add/find users", L"My details", L"Hide offline contacts", L"Simple mode", L"Preferences"},
                            L"Open", L"Hide"};
 const Language kRussian = {L"Russian", 1, L"Меню", L"Учётная запись", L"Применить", L"Язык интерфейса:",
-                           {L"Добавить/найти", L"Мои данные", L"Скрыть контакты не в сети", L"Простой режим",
+                           {L"Добавить/найти", L"Мои данные", L"Только контакты в сети", L"Простой режим",
                             L"Настройки"},
                            L"Открыть", L"Скрыть"};
 
