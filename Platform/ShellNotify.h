@@ -104,6 +104,7 @@ struct ZavShellNotifyCall
     HICON icon;            // the caller's icon handle (add and icon updates)
     WPARAM keys[NOTIF_NUM_SOFTKEYS];   // add: the soft keys' commands (0 for none)
     wchar_t title[64];     // add: the title, cut to fit
+    wchar_t keyTitles[NOTIF_NUM_SOFTKEYS][32];   // add: the soft keys' titles, cut to fit
 };
 
 // Copies up to capacity recorded calls, oldest first; returns how many exist.

@@ -1056,7 +1056,11 @@ void Record(wchar_t op, DWORD id, DWORD flags, LRESULT result, const SHNOTIFICAT
         if (op == L'A')
         {
             for (int i = 0; i < NOTIF_NUM_SOFTKEYS; ++i)
+            {
                 call.keys[i] = data->rgskn[i].pszTitle ? data->rgskn[i].skc.wpCmd : 0;
+                if (data->rgskn[i].pszTitle)
+                    lstrcpynW(call.keyTitles[i], data->rgskn[i].pszTitle, 32);
+            }
             if (data->pszTitle)
                 lstrcpynW(call.title, data->pszTitle, 64);
         }

@@ -442,29 +442,27 @@ void CUvoAccount::LoadContactListCache()
 
 void CUvoAccount::RefreshStatusButtons()
 {
+    // The main window reads the index of "Remove status button" as an integer and the images
+    // of "Add status button" as a plain array.
     for (unsigned int button = 3; button-- > 0;)
-    {
-        CZavArray<unsigned int> none(1);
         m_pBus->CallListener(m_nOwnerListener, GUID_ProtoUvo, CZavString(BusName::RemoveStatusButton),
-                             NewEventArgInt(m_nAccountId), NewEventArgIdArray(button, none), false);
-    }
+                             NewEventArgInt(m_nAccountId), NewEventArgInt(button), false);
     CStatusInfo info;
     GetStatusInfo(m_nStatus, info);
     m_pBus->CallListener(m_nOwnerListener, GUID_ProtoUvo, CZavString(BusName::AddStatusButton),
-                         NewEventArgInt(m_nAccountId), NewEventArgIdArray(0, info.m_images), false);
+                         NewEventArgInt(m_nAccountId), NewEventArgArray(info.m_images), false);
     if (m_settings.m_showXStatus)
     {
         CZavArray<unsigned int> images(1);
         images.Add(UvoImage(m_nXStatusIndex ? 21 + m_nXStatusIndex : 20));
         m_pBus->CallListener(m_nOwnerListener, GUID_ProtoUvo, CZavString(BusName::AddStatusButton),
-                             NewEventArgInt(m_nAccountId), NewEventArgIdArray(1, images), false);
+                             NewEventArgInt(m_nAccountId), NewEventArgArray(images), false);
     }
     if (m_settings.m_showPrivacyStatus)
     {
         CZavArray<unsigned int> images(1);
         images.Add(UvoImage(59));
         m_pBus->CallListener(m_nOwnerListener, GUID_ProtoUvo, CZavString(BusName::AddStatusButton),
-                             NewEventArgInt(m_nAccountId),
-                             NewEventArgIdArray(m_settings.m_showXStatus ? 2 : 1, images), false);
+                             NewEventArgInt(m_nAccountId), NewEventArgArray(images), false);
     }
 }

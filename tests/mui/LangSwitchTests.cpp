@@ -9,12 +9,14 @@
 #include "EventArg.h"
 #include "GlobalSettings.h"
 #include "ProgramTexts.h"
+#include "PopupMenuModel.h"
 #include "ProtocolsManager.h"
 #include "ServiceGuids.h"
 #include "ServicesManager.h"
 #include "SettingsStore.h"
 #include "ZavFile.h"
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -72,6 +74,31 @@ protected:
             Sleep(10);
         }
         return true;
+    }
+    // Every text of the account's status menus (the buttons an account may have: status,
+    // extended status, privacy), sub-menus included, in order.
+    std::vector<std::wstring> StatusMenuTexts(unsigned int account)
+    {
+        std::vector<std::wstring> texts;
+        for (unsigned int button = 0; button < 3; ++button)
+        {
+            CPopupMenu menu;
+            m_pm->GetStatusMenuInfo(account, button, &menu);
+            Collect(menu, texts);
+        }
+        return texts;
+    }
+    static void Collect(const CPopupMenu& menu, std::vector<std::wstring>& texts)
+    {
+        for (int i = 0; i < menu.m_items.GetCount(); ++i)
+        {
+            const CPopupMenuItem& item = menu.m_items[i];
+            // Separators and the extended statuses' picture items carry no text.
+            if (item.m_nKind != CPopupMenuItem::KIND_SEPARATOR && item.m_sText.GetLength())
+                texts.push_back(Wide(item.m_sText));
+            if (item.m_pSubMenu)
+                Collect(*item.m_pSubMenu, texts);
+        }
     }
     void ChangeLanguage(const wchar_t* name)
     {
@@ -167,5 +194,67 @@ TEST_F(PluginsOnTheBus, EachPluginsStatusTextsFollowLanChanged)
         for (const Case& c : cases)
             for (const Status& s : statuses)
                 EXPECT_TRUE(WaitForStatusText(c.account, s.code, s.english)) << c.plugin << " status " << s.code;
+    }
+}
+
+namespace
+{
+bool HasCyrillic(const std::wstring& text)
+{
+    for (wchar_t c : text)
+        if (c >= 0x0400 && c <= 0x04FF)
+            return true;
+    return false;
+}
+} // namespace
+
+// What the main window's status button opens: each plug-in builds the menu from its own
+// controller, so after "Lan changed" every item is in the new language, sub-menus included.
+TEST_F(PluginsOnTheBus, EachPluginsStatusMenuFollowsLanChanged)
+{
+    struct Case
+    {
+        const char* plugin;
+        ZAV_GUID protocol;
+        std::vector<std::wstring> russianItems;
+        unsigned int account;
+    } cases[] = {
+        {"Uvo", GUID_ProtoUvo, {L"В сети", L"Отошёл", L"Не в сети", L"Видимый для всех", L"Виден лишь списку видимости"}, 0},
+        {"Jabber", GUID_ProtoJabber, {L"В сети", L"Отошёл", L"Не в сети", L"Не беспокоить"}, 0},
+    };
+    for (Case& c : cases)
+    {
+        c.account = m_pm->CreateAccount(c.protocol);
+        ASSERT_NE(0u, c.account) << c.plugin;
+        EXPECT_TRUE(WaitForStatusText(c.account, 11, L"Away")) << c.plugin;
+    }
+    auto contains = [](const std::vector<std::wstring>& texts, const std::wstring& text) {
+        for (const std::wstring& t : texts)
+            if (t == text)
+                return true;
+        return false;
+    };
+    for (int round = 0; round < 2; ++round)
+    {
+        ChangeLanguage(L"Russian");
+        for (const Case& c : cases)
+        {
+            ASSERT_TRUE(WaitForStatusText(c.account, 2, L"В сети")) << c.plugin;
+            std::vector<std::wstring> texts = StatusMenuTexts(c.account);
+            ASSERT_FALSE(texts.empty()) << c.plugin;
+            for (const std::wstring& item : c.russianItems)
+                EXPECT_TRUE(contains(texts, item)) << c.plugin << " lacks " << ::testing::PrintToString(item);
+            for (const std::wstring& text : texts)
+                EXPECT_TRUE(HasCyrillic(text)) << c.plugin << ": " << ::testing::PrintToString(text);
+        }
+        ChangeLanguage(L"English");
+        for (const Case& c : cases)
+        {
+            ASSERT_TRUE(WaitForStatusText(c.account, 2, L"Online")) << c.plugin;
+            std::vector<std::wstring> texts = StatusMenuTexts(c.account);
+            EXPECT_TRUE(contains(texts, L"Online")) << c.plugin;
+            for (const std::wstring& text : texts)
+                EXPECT_FALSE(HasCyrillic(text)) << c.plugin << ": " << ::testing::PrintToString(text);
+        }
     }
 }
