@@ -255,9 +255,9 @@ TEST_F(MainWndTest, IncomingMessagesWaitBlinkAndGoToHistory)
     DeliverMessage(bob, L"first");
     DeliverMessage(bob, L"second");
     DeliverMessage(carol, L"hello carol");
-    m_program.Settle(500);
-
     CMainWnd* wnd = m_program.Wnd();
+    m_program.SettleUntil([&] { return wnd->GetPendingCount(bob) == 2 && wnd->GetPendingCount(carol) == 1; });
+
     EXPECT_EQ(2, wnd->GetPendingCount(bob));
     EXPECT_EQ(1, wnd->GetPendingCount(carol));
     EXPECT_EQ(22, wnd->ContactList()->GetUnreadIcon(bob));
@@ -385,7 +385,7 @@ TEST_F(MainWndTest, ListenerHandOffNeverWaitsForTheGuiThread)
     DWORD took = GetTickCount() - start;
     EXPECT_TRUE(accepted);
     EXPECT_LT(took, 1500u);
-    m_program.Settle(300);
+    m_program.SettleUntil([&] { return m_program.Wnd()->GetPendingCount(bob) == 1; });
     EXPECT_EQ(1, m_program.Wnd()->GetPendingCount(bob));
 }
 

@@ -184,6 +184,18 @@ int CProgram::Stop()
     return result;
 }
 
+bool CProgram::SettleUntil(const std::function<bool()>& done, unsigned int ms)
+{
+    DWORD start = GetTickCount();
+    while (!done())
+    {
+        if (GetTickCount() - start >= ms)
+            return done();
+        Settle(20);
+    }
+    return true;
+}
+
 void CProgram::Settle(unsigned int ms)
 {
     DWORD start = GetTickCount();

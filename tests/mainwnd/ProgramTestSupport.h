@@ -2,6 +2,7 @@
 // program folder (written by the real services), and the real main window started and
 // ended in this process as WinMain does, with the test plug-in serving its accounts.
 #pragma once
+#include <functional>
 #include <windows.h>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ public:
     int Stop();
     // Lets queued work of the listeners and the window run.
     void Settle(unsigned int ms = 300);
+    // Settles until done holds or ms pass (a loaded machine can take seconds); done's last value.
+    bool SettleUntil(const std::function<bool()>& done, unsigned int ms = 10000);
     CMainWnd* Wnd() { return m_pWnd; }
     HWND Hwnd() { return m_pWnd ? m_pWnd->GetHwnd() : nullptr; }
 

@@ -47,11 +47,20 @@ int wmain(int argc, wchar_t** argv)
         fwprintf(stderr, L"usage: DemoSeed USER DOMAIN HOST PORT (password in ZAV_DEMO_PASSWORD)\n");
         return 2;
     }
-    CZavString secret = Services::ProtectSecret(CZavString(password), L"Account password");
+    // A prefix that Wine is still bringing up can refuse the first protection requests.
+    CZavString secret;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 20 && !secret.GetLength(); ++attempt)
+    {
+        if (attempt)
+            Sleep(500);
+        secret = Services::ProtectSecret(CZavString(password), L"Account password");
+        error = GetLastError();
+    }
     SecureZeroMemory(password, sizeof(password));
     if (!secret.GetLength())
     {
-        fwprintf(stderr, L"DemoSeed: the password could not be protected\n");
+        fwprintf(stderr, L"DemoSeed: the password could not be protected (error %lu)\n", error);
         return 1;
     }
 
