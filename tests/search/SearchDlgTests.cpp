@@ -107,7 +107,11 @@ protected:
                       20000);
     }
 
-    void PressSearch(CSearchDlg* dlg) { ClickSoftKey(dlg->Menu(), 0); }
+    void PressSearch(CSearchDlg* dlg)
+    {
+        HWND bar = dlg->Menu();
+        SendAndSettle([&] { ClickSoftKey(bar, 0); });
+    }
 
     bool WaitRequests(const wchar_t* name, int count)
     {
@@ -139,12 +143,16 @@ protected:
     // selected).
     void HoldMenu(CSearchDlg* dlg, int item, std::initializer_list<WORD> keys)
     {
-        RightClick(OverItem(dlg, item));
-        if (!WaitForWindow(MainThread(), L"ZAVMENUWNDCLASS"))
+        POINT over = OverItem(dlg, item);
+        SendAndSettle([&] { RightClick(over); });
+        HWND menu = WaitForWindow(MainThread(), L"ZAVMENUWNDCLASS");
+        if (!menu)
             return;
+        // Keys reach the menu once it has the focus.
+        WaitForFocus(menu, true);
         Sleep(150);
         for (WORD key : keys)
-            Key(key);
+            SendAndSettle([&] { Key(key); });
         WaitGone(MainThread(), L"ZAVMENUWNDCLASS");
         Sleep(100);
     }
