@@ -334,7 +334,9 @@ TEST_F(SearchDlgTest, StoppedSearchesDropTheirLateResults)
         EXPECT_EQ(1, stopRequests) << "the account is told";
         EXPECT_EQ(L"Search", keyAfterStop);
         if (!canStop)
+        {
             EXPECT_EQ(1, afterStop) << "the late result of A is not shown";
+        }
         EXPECT_EQ(1, countB);
         EXPECT_EQ(L"603", rowB);
         EXPECT_TRUE(stillSearching) << "A's end does not end B";
