@@ -7,9 +7,11 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 size=240x320
 dpi=96
+demo=
 for arg in "$@"; do
   case "$arg" in
     --vga) size=480x640; dpi=192 ;;
+    --demo) demo=1 ;;
     -h|--help) echo "usage: $0 [--vga]"; exit 0 ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
@@ -17,6 +19,8 @@ done
 "$here/scripts/setup.sh"
 source "$here/scripts/env.sh"
 zav_configure_build OFF
+# A signed-on XMPP account with a peer that answers, all on this machine.
+[ -z "$demo" ] || exec bash "$here/scripts/demo.sh" "$size" "$dpi"
 
 # A prefix of its own, so the screen's DPI set here never reaches the tests' prefix.
 export WINEPREFIX=$build/wineprefix-run
@@ -27,6 +31,7 @@ cleanup() {
   zav_stop_display
 }
 trap cleanup EXIT
+trap "exit 130" INT TERM
 zav_start_display
 zav_init_prefix
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1

@@ -184,22 +184,35 @@ bool IsDate(unsigned int year, unsigned int month, unsigned int day)
     return year > 0 && year < 2100 && month > 0 && month < 13 && day > 0 && day < 32;
 }
 
-// Selects the entry of the code's name; an unknown code selects the empty entry.
-void SelectCode(HWND dialog, int control, ReferenceListKind list, uint32_t code)
+// Selects the entry of the code. A code the list lacks selects nothing, so that an
+// untouched list keeps it instead of storing and sending the empty entry's 0.
+void SelectCode(HWND dialog, int control, uint32_t code)
 {
-    CZavString name = ReferenceList(list).GetName(code);
     HWND box = GetDlgItem(dialog, control);
-    LRESULT at = 0;
-    if (name.GetLength())
-    {
-        const wchar_t* text = reinterpret_cast<const wchar_t*>(name.Data());
-        at = SendMessageW(box, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
-        if (at == CB_ERR)
-            at = SendMessageW(box, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
-        if (at == CB_ERR)
-            at = 0;
-    }
+    LRESULT count = SendMessageW(box, CB_GETCOUNT, 0, 0);
+    LRESULT at = CB_ERR;
+    for (LRESULT i = 0; i < count && at == CB_ERR; ++i)
+        if (static_cast<uint32_t>(SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == code)
+            at = i;
     SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+}
+
+// The control's whole text when it still equals the stored one (a longer stored value left
+// alone stays as it was), else at most maxChars of it.
+CZavString FieldText(HWND dialog, int control, const CZavString& stored, int maxChars)
+{
+    HWND edit = GetDlgItem(dialog, control);
+    int length = edit ? GetWindowTextLengthW(edit) : 0;
+    if (length <= 0)
+        return CZavString();
+    CZavArray<wchar_t> buffer(length + 1);
+    for (int i = 0; i <= length; ++i)
+        buffer.Add(0);
+    int n = GetWindowTextW(edit, &buffer[0], length + 1);
+    CZavString whole(&buffer[0], n);
+    if (whole == stored || n <= maxChars)
+        return whole;
+    return CZavString(&buffer[0], maxChars);
 }
 
 // The selected entry's code; false when nothing is selected (the stored value stays).
@@ -314,7 +327,7 @@ CZavString FormatBirthday(unsigned int year, unsigned int month, unsigned int da
 // ---- own details ----
 
 CDetailsPage::CDetailsPage(CUvoAccount* account, int index)
-    : CUvoPage(account, 66 + index, kOwnTemplates[index]), m_nIndex(index)
+    : CUvoPage(account, 66 + index, kOwnTemplates[index]), m_nIndex(index), m_shownBirthday{0, 0, 0}
 {
     LoadReferenceLists(ReferenceListFolder());
     EnsureDatePicker();
@@ -342,7 +355,7 @@ int CDetailsPage::DoDataExchange(int save)
                 FillReferenceCombo(m_hWnd, f.control, ReferenceList(f.list));
                 uint32_t code = 0;
                 if (store.GetCode(f.kind, f.key, code))
-                    SelectCode(m_hWnd, f.control, f.list, code);
+                    SelectCode(m_hWnd, f.control, code);
                 continue;
             }
             SendDlgItemMessageW(m_hWnd, f.control, EM_LIMITTEXT, kMaxFieldChars, 0);
@@ -366,15 +379,21 @@ int CDetailsPage::DoDataExchange(int save)
             // A missing birthday shows as none too: the picker's own default (today) would
             // be sent as the birthday at the next store.
             // The time is passed with "none" too: some pickers refuse a null one.
-            if (!known || !IsDate(year, month, day) ||
-                !SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time)))
+            bool shown = known && IsDate(year, month, day) &&
+                         SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&time));
+            if (!shown)
                 SendMessageW(picker, DTM_SETSYSTEMTIME, GDT_NONE, reinterpret_cast<LPARAM>(&time));
+            // What the picker shows is what an untouched store compares with: a stored date it
+            // refused (shown as none) is not cleared on the server.
+            m_shownBirthday[0] = shown ? year : 0;
+            m_shownBirthday[1] = shown ? month : 0;
+            m_shownBirthday[2] = shown ? day : 0;
             for (int i = 0; i < 3; ++i)
             {
                 FillReferenceCombo(m_hWnd, kLanguageLists[i], ReferenceList(RefLanguages));
                 uint8_t code = 0;
                 if (store.GetByte(kLanguageKeys[i], code))
-                    SelectCode(m_hWnd, kLanguageLists[i], RefLanguages, code);
+                    SelectCode(m_hWnd, kLanguageLists[i], code);
             }
         }
         else if (m_nIndex == 7)
@@ -384,7 +403,7 @@ int CDetailsPage::DoDataExchange(int save)
                 SendDlgItemMessageW(m_hWnd, kInterestEdits[i], EM_LIMITTEXT, kMaxFieldChars, 0);
                 uint16_t code = 0;
                 if (store.GetWord(kInterestKeys[i], code))
-                    SelectCode(m_hWnd, kInterestLists[i], RefInterests, code);
+                    SelectCode(m_hWnd, kInterestLists[i], code);
                 CZavString keys;
                 if (store.GetString(kKeywordKeys[i], keys))
                     SetText(kInterestEdits[i], keys);
@@ -413,8 +432,9 @@ int CDetailsPage::DoDataExchange(int save)
         value.RemoveAll();
         if (f.kind == kText || f.kind == kEmail)
         {
-            CZavString stored, typed = Text(f.control, kMaxFieldChars);
+            CZavString stored;
             store.GetString(f.key, stored);
+            CZavString typed = FieldText(m_hWnd, f.control, stored, kMaxFieldChars);
             if (stored == typed)
                 continue;
             store.SetString(f.key, typed);
@@ -442,21 +462,16 @@ int CDetailsPage::DoDataExchange(int save)
     }
     if (m_nIndex == 5)
     {
-        uint16_t year = 0;
-        uint8_t month = 0, day = 0;
-        store.GetWord(L"Uvo: birth year", year);
-        store.GetByte(L"Uvo: birth month", month);
-        store.GetByte(L"Uvo: birth day", day);
-        // A stored value that is no date was shown as none: compare it as none.
-        if (!IsDate(year, month, day))
-            year = month = day = 0;
         uint16_t pickedYear, pickedMonth, pickedDay;
         PickerDate(GetDlgItem(1032), pickedYear, pickedMonth, pickedDay);
-        if (pickedYear != year || pickedMonth != month || pickedDay != day)
+        if (pickedYear != m_shownBirthday[0] || pickedMonth != m_shownBirthday[1] || pickedDay != m_shownBirthday[2])
         {
             value.RemoveAll();
             SetInfoValue::Date(pickedYear, pickedMonth, pickedDay, value);
             AddTlv(chain, 0x023A, value);
+            m_shownBirthday[0] = pickedYear;
+            m_shownBirthday[1] = pickedMonth;
+            m_shownBirthday[2] = pickedDay;
         }
         for (int i = 0; i < 3; ++i)
         {
@@ -485,7 +500,7 @@ int CDetailsPage::DoDataExchange(int save)
             uint32_t chosen = stored;
             SelectedCode(m_hWnd, kInterestLists[i], chosen);
             categories[i] = static_cast<uint16_t>(chosen);
-            keywords[i] = Text(kInterestEdits[i], kMaxFieldChars);
+            keywords[i] = FieldText(m_hWnd, kInterestEdits[i], storedKeys, kMaxFieldChars);
             changed = changed || categories[i] != stored || !(keywords[i] == storedKeys);
         }
         if (changed)
@@ -500,9 +515,12 @@ int CDetailsPage::DoDataExchange(int save)
     }
     else if (m_nIndex == 8)
     {
-        store.SetString(L"Uvo: notes", Text(1040, kMaxNoteChars));
-        CZavString stored, typed = Text(1039, kMaxFieldChars);
+        CZavString note;
+        store.GetString(L"Uvo: notes", note);
+        store.SetString(L"Uvo: notes", FieldText(m_hWnd, 1040, note, kMaxNoteChars));
+        CZavString stored;
         store.GetString(L"Uvo: about", stored);
+        CZavString typed = FieldText(m_hWnd, 1039, stored, kMaxFieldChars);
         if (!(stored == typed))
         {
             store.SetString(L"Uvo: about", typed);
@@ -541,7 +559,11 @@ int CContactDetailsPage::DoDataExchange(int save)
     if (save)
     {
         if (m_nIndex == 8)
-            store.SetString(L"Uvo: notes", Text(1040, kMaxNoteChars));
+        {
+            CZavString note;
+            store.GetString(L"Uvo: notes", note);
+            store.SetString(L"Uvo: notes", FieldText(m_hWnd, 1040, note, kMaxNoteChars));
+        }
         return 1;
     }
     for (const CField& f : kFields)

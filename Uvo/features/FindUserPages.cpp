@@ -45,6 +45,28 @@ uint32_t SelectedCode(HWND dialog, int control, uint32_t allOnes)
     return static_cast<uint32_t>(SendMessageW(box, CB_GETITEMDATA, static_cast<WPARAM>(at), 0)) & allOnes;
 }
 
+// The number typed, as an unsigned 32-bit value; 0 (no search) when it is not all digits or
+// does not fit, rather than the C library's clamped value.
+uint32_t NumberOf(const CZavString& text)
+{
+    int begin = 0, end = text.GetLength();
+    while (begin < end && text.Data()[begin] == ' ')
+        ++begin;
+    while (end > begin && text.Data()[end - 1] == ' ')
+        --end;
+    uint64_t value = 0;
+    for (int i = begin; i < end; ++i)
+    {
+        unsigned short c = text.Data()[i];
+        if (c < '0' || c > '9')
+            return 0;
+        value = value * 10 + (c - '0');
+        if (value > 0xFFFFFFFFu)
+            return 0;
+    }
+    return static_cast<uint32_t>(value);
+}
+
 } // namespace
 
 CFindUserPage::CFindUserPage(CUvoAccount* account, CUvoSearchRequest* request, int index)
@@ -82,7 +104,7 @@ int CFindUserPage::DoDataExchange(int save)
     CUvoSearchRequest& r = *m_pRequest;
     switch (m_nIndex)
     {
-    case 0: r.m_number = Text(1107, kMaxText).Uint(); break;
+    case 0: r.m_number = NumberOf(Text(1107, kMaxText)); break;
     case 1: r.m_email = Text(1109, kMaxText); break;
     case 2:
     {

@@ -161,7 +161,10 @@ int CUvoAccountPage::DoDataExchange(int save)
     if (IsChecked(1018))
     {
         CZavString typed = Text(1016, 14);
-        if (!(typed == CZavString(kPlaceholder)))
+        // An empty field saves no password: a digest of nothing would pass for one.
+        if (typed.GetLength() == 0)
+            memset(settings.m_passwordDigest, 0, sizeof settings.m_passwordDigest);
+        else if (!(typed == CZavString(kPlaceholder)))
         {
             CZavString head(typed.Data(), typed.GetLength() < kPasswordChars ? typed.GetLength() : kPasswordChars);
             char bytes[kPasswordChars * 2 + 1] = {};

@@ -84,6 +84,8 @@ public:
 
 private:
     int m_nIndex;
+    // Year, month and day the birthday picker was given (0, 0, 0: none).
+    uint16_t m_shownBirthday[3];
 };
 
 // One of the nine pages of a contact's details (read-only but for the note).

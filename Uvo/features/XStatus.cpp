@@ -39,6 +39,7 @@ bool CXStatusTable::GetTexts(unsigned int index, CZavString& title, CZavString& 
 {
     if (index >= static_cast<unsigned int>(GetCount()))
         return false;
+    CZavLock lock(m_textsLock);
     title = (*this)[index].m_title;
     text = (*this)[index].m_text;
     return true;
@@ -48,6 +49,7 @@ bool CXStatusTable::SetTexts(unsigned int index, const CZavString& title, const 
 {
     if (index >= static_cast<unsigned int>(GetCount()))
         return false;
+    CZavLock lock(m_textsLock);
     (*this)[index].m_title = title;
     (*this)[index].m_text = text;
     return true;

@@ -1,6 +1,7 @@
 // CXStatusTable: the 35 extended statuses with the titles and descriptions the user gave them.
 #pragma once
 #include "Capabilities.h"
+#include "ZavSync.h"
 
 class CXStatus : public CCapability
 {
@@ -20,4 +21,8 @@ public:
     // False when index is not below the row count (the outputs stay untouched).
     bool GetTexts(unsigned int index, CZavString& title, CZavString& text) const;
     bool SetTexts(unsigned int index, const CZavString& title, const CZavString& text);
+
+private:
+    // The menus set the texts on the GUI thread while the account's thread answers with them.
+    mutable CZavCriticalSection m_textsLock;
 };

@@ -3,11 +3,14 @@
 #include <new>
 #include "GlobalSettings.h"
 #include "ProgramTexts.h"
+#include "HIDPI.h"
 #include "OptionsPages.h"
 
 namespace
 {
 const int kTextApply = 230, kTextCancel = 229;
+// Both scroll arrows take this much of the row's right end (the left one starts 50 from it).
+const int kArrowRoom = 52;
 CMessageWindowSettings* s_pMessageWindowSettings = nullptr;
 MMessageWindowSettingsObserver* s_pMessageWindowObserver = nullptr;
 } // namespace
@@ -283,6 +286,29 @@ long COptionsDlg::OnMessage(unsigned int message, WPARAM wParam, LPARAM lParam)
     if (message == WM_NEXTDLGCTL)
         PostMessageW(m_hWnd, WM_SHOW_FOCUS, 0, 0);
     return CTabbedPagesDlg::OnMessage(message, wParam, lParam);
+}
+
+void COptionsDlg::OnTabChanged()
+{
+    CTabbedPagesDlg::OnTabChanged();
+    // With more tabs than fit, the arrows are drawn over the row's right end: a selected tab
+    // that reaches under them would hide the very tab the user is on.
+    int rowWidth = m_rcTabRow.right - m_rcTabRow.left;
+    int total = 0;
+    for (int i = 0; i < m_tabs.GetCount(); ++i)
+        total += m_tabs[i]->m_nWidth;
+    if (total <= rowWidth || m_nSelected < 0)
+        return;
+    int room = rowWidth - HIDPI_ScaleX(kArrowRoom);
+    while (m_nFirstVisible < m_nSelected)
+    {
+        int width = 0;
+        for (int i = m_nFirstVisible; i <= m_nSelected; ++i)
+            width += m_tabs[i]->m_nWidth;
+        if (width <= room)
+            break;
+        ++m_nFirstVisible;
+    }
 }
 
 void COptionsDlg::ShowFocusedControl()

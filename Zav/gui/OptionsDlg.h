@@ -96,6 +96,8 @@ public:
     CGlobalSettings* Settings() const { return m_pSettings; }
 
     void GetPages(CZavArray<ZavTabDlg::IPan*>& pages, int& first) override;
+    // Keeps the selected tab clear of the row's scroll arrows.
+    void OnTabChanged() override;
     long OnMessage(unsigned int message, WPARAM wParam, LPARAM lParam) override;
 
     // ---- Seams the main window fills at start-up ----

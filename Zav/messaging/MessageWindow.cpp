@@ -327,11 +327,14 @@ void CMessageWindow::SendCurrentText()
 
 void CMessageWindow::RunSmileyPicker()
 {
+    int id = GetCurrentTabId();
     CSmileyPickerDlg picker(m_settings.m_bCompactPicker != 0);
     if (picker.DoModal(m_hWnd) != 1)
         return;
     int index = g_nLastChosenSmiley;
-    if (CChatPage* page = GetSelectedPage())
+    // Only into the chat the picker was opened for, not one selected meanwhile.
+    CChatPage* page = GetCurrentTabId() == id ? GetSelectedPage() : nullptr;
+    if (page)
         page->InsertSmiley(index);
     if (CSmiliesBar* bar = GetSmiliesBar())
         bar->AddSmiley(index);
@@ -391,7 +394,9 @@ void CMessageWindow::ShowMenu(bool leftKey)
             choice.callback(static_cast<unsigned int>(id), choice.context);
         return;
     }
-    if (choice.commandId >= 0)
+    // The choice was made for the chat the menu was built for: when another tab was selected
+    // meanwhile (a chat the program opened, a tab closed), it is dropped.
+    if (choice.commandId >= 0 && GetCurrentTabId() == id)
         RunMenuCommand(choice.commandId);
 }
 

@@ -27,6 +27,12 @@
 #include "UIResources.h"
 #include "SmileyPack.h"
 #include "PopupMenuModel.h"
+#include "CLItems.h"
+#include "Notifications.h"
+#include "UpdateCheck.h"
+#include "HIDPI.h"
+#include <winsock2.h>
+#include <commctrl.h>
 
 #ifndef ZAV_PROGRAM_EXE
 #define ZAV_PROGRAM_EXE L""
@@ -701,5 +707,330 @@ TEST_F(MainWndTest, SmileyPackIsReplacedWhenTheSmiliesChange)
     EXPECT_EQ(third, GetCurrentSmileyPack());
     EXPECT_TRUE(WaitUntil([&]() { return third->IsLoaderDone(); }, 5000));
     EXPECT_GT(third->GetCount(), 0);
+}
+} // namespace
+
+namespace
+{
+std::wstring SoftKey(HWND bar, UINT command, bool& enabled)
+{
+    wchar_t text[64] = L"";
+    TBBUTTONINFOW info = {};
+    info.cbSize = sizeof(info);
+    info.dwMask = TBIF_TEXT | TBIF_STATE;
+    info.pszText = text;
+    info.cchText = 64;
+    SendMessageW(bar, TB_GETBUTTONINFOW, command, reinterpret_cast<LPARAM>(&info));
+    enabled = (info.fsState & TBSTATE_ENABLED) != 0;
+    return text;
+}
+
+class LanguageListener : public Services::MEventListener
+{
+public:
+    unsigned int OnEvent(const ZAV_GUID&, const CZavString& name, CEventArg* arg1, CEventArg*) override
+    {
+        if (name == Z(BusName::LanChanged) && arg1)
+            names.push_back(Wide(static_cast<CEventArgString*>(arg1)->m_sText));
+        return 0;
+    }
+    std::vector<std::wstring> names;
+};
+
+TEST_F(MainWndTest, SoftKeysFollowTheSelectionAndTheLanguage)
+{
+    SeedProgram({{L"alice", -1, {{L"Bob", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    CMainWnd* wnd = m_program.Wnd();
+    HWND bar = wnd->GetMenuBar();
+    ASSERT_NE(nullptr, bar);
+    bool enabled = false;
+    EXPECT_EQ(L"Menu", SoftKey(bar, ZAV_CMD_LEFT_SOFTKEY, enabled));
+    EXPECT_TRUE(enabled);
+
+    wnd->ContactList()->SetSelection(nullptr);
+    wnd->OnSelectionChanged(nullptr);
+    m_program.Settle(200);
+    EXPECT_EQ(L"", SoftKey(bar, ZAV_CMD_RIGHT_SOFTKEY, enabled));
+    EXPECT_FALSE(enabled);
+
+    CCLAccountItem* account = nullptr;
+    ASSERT_TRUE(wnd->ContactList()->FindAccountItem(m_program.AccountNamed(L"alice"), account));
+    wnd->ContactList()->SetSelection(account);
+    wnd->OnSelectionChanged(account);
+    m_program.Settle(200);
+    EXPECT_EQ(L"Account", SoftKey(bar, ZAV_CMD_RIGHT_SOFTKEY, enabled));
+    EXPECT_TRUE(enabled);
+
+    // A new language: "Lan changed" goes out with its name and both keys speak it.
+    LanguageListener listener;
+    unsigned int id = g_ServicesManager.CreateListener(&listener, Z(L"test"));
+    g_ServicesManager.Subscribe(GUID_Gui, Z(BusName::LanChanged), id);
+    wnd->Settings().m_interface.m_strLanguage = Z(L"Russian");
+    wnd->UI()->OnSettingChanged(ESettingLanguage);
+    wnd->OnSettingChanged(ESettingLanguage);
+    Drain(&g_ServicesManager, id);
+    g_ServicesManager.DestroyListener(id);
+    EXPECT_EQ(std::vector<std::wstring>({L"Russian"}), listener.names);
+    EXPECT_EQ(L"\x041C\x0435\x043D\x044E", SoftKey(bar, ZAV_CMD_LEFT_SOFTKEY, enabled));
+    EXPECT_NE(L"Account", SoftKey(bar, ZAV_CMD_RIGHT_SOFTKEY, enabled));
+    wnd->Settings().m_interface.m_strLanguage = Z(L"English");
+    wnd->UI()->OnSettingChanged(ESettingLanguage);
+}
+} // namespace
+
+namespace
+{
+// A digit on the contact list asks for the status menu of the button with that flat number.
+TEST_F(MainWndTest, DigitKeysAskForTheStatusMenuOfThatButton)
+{
+    SeedProgram({{L"alice", -1, {}}, {L"bert", -1, {}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int alice = m_program.AccountNamed(L"alice"), bert = m_program.AccountNamed(L"bert");
+    CZavArray<unsigned int> images(2);
+    images.Add(13);
+    ReportToManager(alice, BusName::AddStatusButton, NewEventArgArray(images));
+    ReportToManager(bert, BusName::AddStatusButton, NewEventArgArray(images));
+    ReportToManager(bert, BusName::AddStatusButton, NewEventArgArray(images));
+    m_program.Settle(300);
+
+    HDESK desktop = GetThreadDesktop(GetCurrentThreadId());
+    std::atomic<int> menus(0);
+    std::atomic<bool> done(false);
+    std::thread closer([&]() {
+        SetThreadDesktop(desktop);
+        while (!done)
+        {
+            HWND menu = FindWindowW(L"ZAVMENUWNDCLASS", nullptr);
+            if (menu && IsWindowVisible(menu))
+            {
+                ++menus;
+                PostMessageW(menu, WM_CANCELMODE, 0, 0);
+                Sleep(300);
+            }
+            Sleep(30);
+        }
+    });
+    struct Case
+    {
+        int digit;
+        unsigned int account;
+        const wchar_t* request;
+    };
+    // Flat numbers: 0 the global button, 1 alice's, 2 and 3 bert's; 9 is no button.
+    const Case cases[] = {{1, alice, L"Get status menu info|@|0"},
+                          {3, bert, L"Get status menu info|@|1"},
+                          {9, 0, nullptr}};
+    for (const Case& c : cases)
+    {
+        Plugin().clearLog();
+        int before = menus;
+        m_program.Wnd()->ShowAccountStatusMenu(c.digit);
+        m_program.Settle(100);
+        if (c.request)
+        {
+            EXPECT_EQ(1u, RequestsOf(c.account, c.request).size()) << c.digit;
+            EXPECT_EQ(before + 1, menus.load()) << c.digit;
+        }
+        else
+        {
+            EXPECT_TRUE(Plugin().Lines().empty()) << c.digit;
+            EXPECT_EQ(before, menus.load()) << c.digit;
+        }
+    }
+    done = true;
+    closer.join();
+}
+} // namespace
+
+namespace
+{
+// Message notices of the bubbles: the one shown and those queued for the contact.
+int MessageNotices(CNotificationManager* notifications, unsigned int contact)
+{
+    CZavArray<unsigned int> kinds(10), contacts(10);
+    notifications->GetQueueForTest(kinds, contacts);
+    int count = notifications->GetCurrentKindForTest() == CNotification::KIND_MESSAGE ? 1 : 0;
+    for (int i = 0; i < kinds.GetCount(); ++i)
+        if (kinds[i] == CNotification::KIND_MESSAGE && contacts[i] == contact)
+            ++count;
+    return count;
+}
+
+TEST_F(MainWndTest, MessagesAreAnnouncedUnlessTheirChatIsWatched)
+{
+    struct Case
+    {
+        const wchar_t* label;
+        bool watched;
+    };
+    const Case cases[] = {{L"no chat open", false}, {L"chat open in front", true}};
+    for (const Case& c : cases)
+    {
+        SeedProgram({{L"alice", -1, {{L"Bob", L""}}}});
+        ASSERT_TRUE(m_program.Start()) << c.label;
+        unsigned int bob = m_program.ContactNamed(L"Bob");
+        CMainWnd* wnd = m_program.Wnd();
+        if (c.watched)
+        {
+            wnd->OpenChat(bob);
+            SetForegroundWindow(static_cast<HWND>(*wnd->MessageWindow()));
+            m_program.Settle(200);
+            ASSERT_EQ(static_cast<HWND>(*wnd->MessageWindow()), GetForegroundWindow()) << c.label;
+        }
+        DeliverMessage(bob, L"look here");
+        m_program.Settle(400);
+        EXPECT_EQ(c.watched ? 0 : 1, MessageNotices(wnd->UI()->Notifications(), bob)) << c.label;
+        m_program.Stop();
+    }
+}
+} // namespace
+
+namespace
+{
+// A one-reply HTTP server on 127.0.0.1 that counts the requests it answered.
+class CBuildServer
+{
+public:
+    explicit CBuildServer(const char* reply) : m_reply(reply)
+    {
+        WSADATA data;
+        WSAStartup(MAKEWORD(2, 2), &data);
+        m_socket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        int length = sizeof(address);
+        getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length);
+        m_nPort = ntohs(address.sin_port);
+        listen(m_socket, 4);
+        m_thread = std::thread([this]() { Serve(); });
+    }
+    ~CBuildServer()
+    {
+        closesocket(m_socket);
+        m_thread.join();
+        WSACleanup();
+    }
+    unsigned short Port() const { return m_nPort; }
+    int Answered() const { return m_nAnswered; }
+
+private:
+    void Serve()
+    {
+        for (;;)
+        {
+            SOCKET client = accept(m_socket, nullptr, nullptr);
+            if (client == INVALID_SOCKET)
+                return;
+            std::string request;
+            char buffer[1024];
+            while (request.find("\r\n\r\n") == std::string::npos)
+            {
+                int got = recv(client, buffer, sizeof(buffer), 0);
+                if (got <= 0)
+                    break;
+                request.append(buffer, got);
+            }
+            std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_reply.size()) +
+                                "\r\nConnection: close\r\n\r\n" + m_reply;
+            send(client, reply.data(), static_cast<int>(reply.size()), 0);
+            ++m_nAnswered;
+            closesocket(client);
+        }
+    }
+    std::string m_reply;
+    SOCKET m_socket;
+    unsigned short m_nPort = 0;
+    std::atomic<int> m_nAnswered{0};
+    std::thread m_thread;
+};
+
+bool NewVersionNoticed(CNotificationManager* notifications)
+{
+    CZavArray<unsigned int> kinds(10), contacts(10);
+    notifications->GetQueueForTest(kinds, contacts);
+    for (int i = 0; i < kinds.GetCount(); ++i)
+        if (kinds[i] == CNotification::KIND_STATUS && contacts[i] == 0)
+            return true;
+    return notifications->GetCurrentKindForTest() == CNotification::KIND_STATUS;
+}
+
+// The first sign-on of the day asks for the latest build; the next ones that day do not.
+TEST_F(MainWndTest, FirstSignOnOfTheDayChecksForANewerBuild)
+{
+    CBuildServer server("2121");
+    SeedOptions options;
+    options.updatePort = server.Port();
+    SeedProgram({{L"alice", -1, {}}}, options);
+    ASSERT_TRUE(m_program.Start());
+    unsigned int alice = m_program.AccountNamed(L"alice");
+    CNotificationManager* notifications = m_program.Wnd()->UI()->Notifications();
+    const unsigned int statuses[] = {1, 2, 11, 2};
+    for (unsigned int status : statuses)
+    {
+        Plugin().setStatus(alice, status);
+        CStatusInfo info;
+        info.m_nStatus = status;
+        info.m_images.Add(status == 1 ? 3 : 14);
+        ReportToManager(alice, BusName::StatusChanged, NewEventArgStatusInfo(info));
+        m_program.Settle(300);
+        if (status == 1)
+        {
+            EXPECT_EQ(0, server.Answered()) << "connecting is no sign-on";
+        }
+    }
+    EXPECT_TRUE(WaitUntil([&]() { return !IsUpdateCheckRunning(); }, 5000));
+    m_program.Settle(100);
+    EXPECT_EQ(1, server.Answered());
+    EXPECT_TRUE(NewVersionNoticed(notifications));
+    EXPECT_FALSE(IsUpdateCheckDue());
+}
+} // namespace
+
+namespace
+{
+SIZE IconSize(HICON icon)
+{
+    SIZE size = {0, 0};
+    ICONINFO info;
+    if (icon && GetIconInfo(icon, &info))
+    {
+        BITMAP bitmap;
+        GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof(bitmap), &bitmap);
+        size.cx = bitmap.bmWidth;
+        size.cy = bitmap.bmHeight;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+    }
+    return size;
+}
+
+TEST_F(MainWndTest, TrayIconFollowsItsOption)
+{
+    SeedProgram({{L"alice", -1, {}}});
+    ASSERT_TRUE(m_program.Start());
+    CMainWnd* wnd = m_program.Wnd();
+    EXPECT_TRUE(IsTrayIconAdded());
+    wnd->Settings().m_bTrayIcon = 0;
+    wnd->OnSettingChanged(ESettingTrayIcon);
+    EXPECT_FALSE(IsTrayIconAdded());
+    UpdateTrayIcon();
+    EXPECT_FALSE(IsTrayIconAdded());
+    wnd->Settings().m_bTrayIcon = 1;
+    wnd->OnSettingChanged(ESettingTrayIcon);
+    EXPECT_TRUE(IsTrayIconAdded());
+
+    CZavArray<unsigned int> images(2);
+    images.Add(14);
+    HICON icon = BuildTrayIcon(images);
+    SIZE size = IconSize(icon);
+    int side = (16 * g_HIDPI_LogPixelsX + 48) / 96;
+    EXPECT_EQ(side, size.cx);
+    EXPECT_EQ(side, size.cy);
+    DestroyIcon(icon);
+    m_program.Stop();
+    EXPECT_FALSE(IsTrayIconAdded());
 }
 } // namespace

@@ -99,6 +99,11 @@ void SeedProgram(const std::vector<SeedAccount>& accounts, const SeedOptions& op
         }
         unsigned int account = g_pProtocolsManager->CreateAccountWithProperties(GUID_ProtoUvo, properties);
         Drain(&g_ServicesManager, g_pProtocolsManager->GetListenerId());
+        // The list service learns of the account on its own thread; contacts need it there.
+        WaitUntil([&]() {
+            CZavArray<CLItemRef> items(4);
+            return g_pContactListData->GetAccountItems(account, items);
+        });
         for (const SeedContact& contact : seed.contacts)
         {
             unsigned int group = 0;
@@ -127,6 +132,13 @@ void SeedProgram(const std::vector<SeedAccount>& accounts, const SeedOptions& op
     settings.m_nHistoryShowCount = options.historyShowCount;
     settings.m_antiSpam.m_bEnabled = options.antiSpam;
     settings.Save();
+    if (options.updatePort)
+    {
+        const ZAV_GUID none = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+        CZavString host(L"127.0.0.1");
+        g_pSettingsStore->SetString(none, Z(L"VerCheckHost"), &host);
+        g_pSettingsStore->SetWord(none, Z(L"VerCheckPort"), &options.updatePort);
+    }
     DestroyCoreServices();
     RebuildBus();
     Plugin().clearLog();
@@ -189,6 +201,29 @@ void CProgram::Settle(unsigned int ms)
 
 unsigned int CProgram::AccountNamed(const std::wstring& name)
 {
+    // The saved lists come in on the services' threads: a busy machine may need a while.
+    for (int round = 0; round < 250; ++round)
+    {
+        if (unsigned int id = FindAccount(name))
+            return id;
+        Settle(20);
+    }
+    return 0;
+}
+
+unsigned int CProgram::ContactNamed(const std::wstring& alias)
+{
+    for (int round = 0; round < 250; ++round)
+    {
+        if (unsigned int id = FindContact(alias))
+            return id;
+        Settle(20);
+    }
+    return 0;
+}
+
+unsigned int CProgram::FindAccount(const std::wstring& name)
+{
     if (!g_pProtocolsManager)
         return 0;
     for (unsigned int i = 0; i < g_pProtocolsManager->GetAccountCount(); ++i)
@@ -201,7 +236,7 @@ unsigned int CProgram::AccountNamed(const std::wstring& name)
     return 0;
 }
 
-unsigned int CProgram::ContactNamed(const std::wstring& alias)
+unsigned int CProgram::FindContact(const std::wstring& alias)
 {
     if (!g_pProtocolsManager || !g_pContactListData)
         return 0;
@@ -254,7 +289,7 @@ std::vector<std::wstring> RequestsOf(unsigned int accountId, const std::wstring&
 {
     std::vector<std::wstring> out;
     for (const std::wstring& line : Plugin().LinesOf(accountId))
-        if (line.compare(0, request.size() + 1, request + L"|") == 0)
+        if (line == request || line.compare(0, request.size() + 1, request + L"|") == 0)
             out.push_back(line);
     return out;
 }

@@ -29,6 +29,7 @@ struct SeedOptions
     bool showHistoryInMW = false;
     unsigned int historyShowCount = 4;
     bool antiSpam = false;
+    unsigned short updatePort = 0;  // non-zero: the update check asks 127.0.0.1 on it
 };
 
 // Writes "settings.zav" (and removes the history) so the next start finds these accounts,
@@ -57,10 +58,14 @@ public:
     CMainWnd* Wnd() { return m_pWnd; }
     HWND Hwnd() { return m_pWnd ? m_pWnd->GetHwnd() : nullptr; }
 
+    // Wait up to five seconds for the account or contact to be restored; 0 when it is not.
     unsigned int AccountNamed(const std::wstring& name);
     unsigned int ContactNamed(const std::wstring& alias);
 
 private:
+    unsigned int FindAccount(const std::wstring& name);
+    unsigned int FindContact(const std::wstring& alias);
+
     CApplicationDescription m_description;
     CMainWnd* m_pWnd;
 };
@@ -70,7 +75,8 @@ std::vector<unsigned int> PluginSentNumbers();
 void PluginClearSent();
 void PluginSetEchoSent(bool echo);
 void PluginSetContactStatus(unsigned int contact, unsigned int status, unsigned int image);
-// Lines of the plug-in's log with that request name, for the account (without the id).
+// Lines of the plug-in's log for the account (without the id) that are the request or
+// start with it and a "|".
 std::vector<std::wstring> RequestsOf(unsigned int accountId, const std::wstring& request);
 // An incoming message as an account hands it to the contact-list data service.
 void DeliverMessage(unsigned int contact, const std::wstring& text, unsigned int kind = 0);

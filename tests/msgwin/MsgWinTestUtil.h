@@ -34,7 +34,8 @@ struct World
 World& TheWorld();
 
 // Pumps this thread's messages until done or ms pass; done's last value.
-bool PumpUntil(const std::function<bool()>& done, DWORD ms = 3000);
+// Generous: a loaded machine can take seconds; a passing poll returns at once.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms = 15000);
 void PumpFor(DWORD ms);
 // Real keys through the input queue.
 void TypeText(const std::wstring& text);

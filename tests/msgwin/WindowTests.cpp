@@ -352,6 +352,60 @@ TEST_F(WindowFixture, MenuCommandsRunOnTheSelectedTab)
     EXPECT_EQ(2, m_pWindow->GetTabCount());
 }
 
+namespace
+{
+CMessageWindow* s_pMenuWindow = nullptr;
+unsigned int s_nOpenedMeanwhile = 0;
+int s_nMeanwhileChoice = -1;
+
+// A chat the program opens while the menu is up (an x-status reply does) selects its tab.
+PopupMenuChoice OpenChatMeanwhile(const CPopupMenu&, const RECT&, POINT, int, HWND)
+{
+    CZavArray<int> icons(1);
+    icons.Add(CHost::kStatusImage);
+    s_pMenuWindow->OpenTab(s_nOpenedMeanwhile, CZavString(L"Meanwhile"), icons);
+    s_pMenuWindow->AddMessage(s_nOpenedMeanwhile, CLogEntryInfo(CLogEntryInfo::KindIncoming, 0, 22, CZavString(L"P"),
+                                                                CZavString(L"(t)"), CZavString(L"y")));
+    PopupMenuChoice choice = PopupMenuNothingChosen();
+    choice.commandId = s_nMeanwhileChoice;
+    return choice;
+}
+} // namespace
+
+TEST_F(WindowFixture, AMenuChoiceNeverLandsOnATabSelectedWhileTheMenuWasUp)
+{
+    const struct
+    {
+        const char* what;
+        int command;
+    } cases[] = {{"close tab", CMessageWindow::CMD_CLOSE_TAB},
+                 {"clear dialog", CMessageWindow::CMD_CLEAR},
+                 {"contact details", CMessageWindow::CMD_DETAILS},
+                 {"a reply", CMessageWindow::CMD_REPLY_FIRST}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MakeWindow();
+        Open(0);
+        m_pWindow->AddMessage(Contact(0), CLogEntryInfo(CLogEntryInfo::KindIncoming, 0, 22, CZavString(L"P"),
+                                                        CZavString(L"(t)"), CZavString(L"x")));
+        s_pMenuWindow = m_pWindow;
+        s_nOpenedMeanwhile = Contact(2);
+        s_nMeanwhileChoice = c.command;
+        MessageMenuShow recorder = SetMessageMenuShow(OpenChatMeanwhile);
+        m_pWindow->ShowMenu(false);
+        SetMessageMenuShow(recorder);
+        PumpFor(30);
+        // The choice was made for the first chat: the one opened meanwhile is left alone.
+        EXPECT_TRUE(m_pWindow->HasTab(Contact(2)));
+        EXPECT_EQ(1, Page(2) ? EntryCount(Page(2)) : -1);
+        EXPECT_TRUE(m_host->m_details.empty() || m_host->m_details.back() != Contact(2));
+        EXPECT_EQ(L"", InputText(2));
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(WindowFixture, AckMarksOnlyTheNumberedOutgoingEntry)
 {
     MakeWindow();
@@ -563,6 +617,40 @@ TEST_F(WindowFixture, PickedSmileyGoesIntoTheInputAndFirstIntoTheBar)
     // A smiley tapped in the bar goes into the input as well.
     m_pWindow->OnSmileyChosen(m_pWindow->GetToolbar(), 0);
     EXPECT_EQ(L"<11><0>", InputText(0));
+}
+
+namespace
+{
+// Opens a chat once the picker is up (it selects its tab), then presses Select.
+void CALLBACK OpenChatThenSelect(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND active = GetActiveWindow();
+    if (active && active != s_hPickerOwner && IsWindowVisible(active))
+    {
+        KillTimer(nullptr, timer);
+        CZavArray<int> icons(1);
+        icons.Add(CHost::kStatusImage);
+        s_pMenuWindow->OpenTab(s_nOpenedMeanwhile, CZavString(L"Meanwhile"), icons);
+        PostMessageW(active, WM_COMMAND, MAKEWPARAM(40002, 0), 0);
+    }
+}
+} // namespace
+
+TEST_F(WindowFixture, APickedSmileyNeverLandsInAChatOpenedWhileThePickerWasUp)
+{
+    LogTest::CStubPack pack({{"<0>", 12, 12}, {"<1>", 12, 12}});
+    ASSERT_TRUE(pack.Loaded());
+    MakeWindow();
+    Open(0);
+    g_nLastChosenSmiley = 1;
+    s_hPickerOwner = *m_pWindow;
+    s_pMenuWindow = m_pWindow;
+    s_nOpenedMeanwhile = Contact(2);
+    UINT_PTR timer = SetTimer(nullptr, 0, 100, OpenChatThenSelect);
+    m_pWindow->RunSmileyPicker();
+    KillTimer(nullptr, timer);
+    ASSERT_TRUE(m_pWindow->HasTab(Contact(2)));
+    EXPECT_EQ(L"", InputText(2));
 }
 
 TEST_F(WindowFixture, SmiliesKeyWithoutAPackInsertsNothing)

@@ -9,6 +9,7 @@
 #include "ContactListData.h"
 #include "CoreServices.h"
 #include "NLed.h"
+#include "HIDPI.h"
 #include "OptionsPages.h"
 #include "ProgramTexts.h"
 #include "MessageWindowSettings.h"
@@ -58,6 +59,25 @@ TEST_F(OptionsFixture, TenPagesInOrderAndTheAccountsFlagOpensTheLast)
         for (int i = 0; i < 10; ++i)
             EXPECT_EQ(Wide(ProgramText(titles[i])), captions[i]) << "tab " << i;
     }
+}
+
+TEST_F(OptionsFixture, TheSelectedTabStaysClearOfTheRowsArrows)
+{
+    RunDialog(false, [&]() {
+        for (int index : {0, 9, 4, 8, 3, 6, 1, 7, 2, 5})
+        {
+            int left = -1, width = 0, limit = 0;
+            OnGui([&]() {
+                m_dlg->SelectTab(static_cast<unsigned int>(index));
+                left = m_dlg->GetTabLeft(index);
+                width = m_dlg->FindTab(static_cast<unsigned int>(index))->m_nWidth;
+                limit = m_dlg->GetTabRowRect().right - HIDPI_ScaleX(50);
+            });
+            EXPECT_GE(left, 0) << "tab " << index;
+            EXPECT_LE(left + width, limit) << "tab " << index;
+        }
+        Cancel();
+    });
 }
 
 // ---- Codes ----

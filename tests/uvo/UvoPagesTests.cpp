@@ -95,12 +95,25 @@ void ShowTab(int steps)
     }
 }
 
+// A real tap on a check box; tapped again when the first one came before the frame took input.
 void TapCenter(HWND control)
 {
-    RECT rc;
-    GetClientRect(control, &rc);
-    Click(ScreenPoint(control, rc.right / 2, rc.bottom / 2));
-    Sleep(150);
+    LRESULT before = SendMessageW(control, BM_GETCHECK, 0, 0);
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        RECT rc;
+        GetClientRect(control, &rc);
+        Click(ScreenPoint(control, rc.right / 2, rc.bottom / 2));
+        for (int i = 0; i < 50; ++i)
+        {
+            if (SendMessageW(control, BM_GETCHECK, 0, 0) != before)
+            {
+                Sleep(50);
+                return;
+            }
+            Sleep(10);
+        }
+    }
 }
 
 void Select(HWND box, int index)
@@ -179,7 +192,7 @@ struct SetInfo
     std::vector<std::pair<long, std::string>> tlvs;
 };
 
-// The set-info requests the server logged from `from` on, each as its TLVs.
+// The set-info requests of a log reply, each as its TLVs.
 std::vector<SetInfo> ParseSetInfos(const std::string& reply)
 {
     std::vector<SetInfo> out;
@@ -427,11 +440,7 @@ TEST_F(UvoPagesTest, ThePasswordIsKeptAsTheDigestOfItsFirstEightCharacters)
     CAccountSettingsDlg forget(m_account);
     Seen third;
     RunFrame(forget, [&](HWND frame, HWND bar) {
-        HWND save = Item(frame, 1018, 1018);
-        RECT rc;
-        GetClientRect(save, &rc);
-        Click(ScreenPoint(save, rc.right / 2, rc.bottom / 2));
-        Sleep(150);
+        TapCenter(Item(frame, 1018, 1018));
         ClickSoftKey(bar, 0);
         Sleep(200);
     });
@@ -440,6 +449,19 @@ TEST_F(UvoPagesTest, ThePasswordIsKeptAsTheDigestOfItsFirstEightCharacters)
     EXPECT_EQ(L"", third.field);
     EXPECT_FALSE(third.saveTicked);
     EXPECT_TRUE(third.showEnabled);
+
+    // "Save password" with an empty field saves no password either.
+    CAccountSettingsDlg empty(m_account);
+    RunFrame(empty, [&](HWND frame, HWND bar) {
+        TapCenter(Item(frame, 1018, 1018));
+        ClickSoftKey(bar, 0);
+        Sleep(200);
+    });
+    Seen fourth;
+    CAccountSettingsDlg last(m_account);
+    RunFrame(last, [&](HWND frame, HWND) { look(frame, fourth); });
+    EXPECT_EQ(L"", fourth.field);
+    EXPECT_FALSE(fourth.saveTicked);
 }
 
 TEST_F(UvoPagesTest, ConnectionSettingsAreCheckedAndCancelKeepsThem)
@@ -491,30 +513,44 @@ TEST_F(UvoPagesTest, ConnectionSettingsAreCheckedAndCancelKeepsThem)
     }
 }
 
-TEST_F(UvoPagesTest, TypingNotificationChangedSendsTheCapabilitiesAgain)
+TEST_F(UvoPagesTest, ChangedDisplayOptionsRedrawWhatShowsThem)
 {
-    Begin(DigestAccount());
+    Begin(DigestAccount() + ", \"groups\": [{\"name\": \"Friends\", \"id\": 1, \"buddies\": [{\"name\": "
+                            "\"100002\", \"id\": 11}]}]");
+    unsigned int buddy = 0;
+    ASSERT_TRUE(WaitFor([&]() { return (buddy = m_program->FindContact(m_account, L"100002")) != 0; }));
+    ASSERT_TRUE(m_program->m_probe->WaitCount(L"Contact status changed", buddy, 1));
     const struct
     {
-        bool toggle;
-        size_t frames; // capability lists sent by the store
-    } cases[] = {{false, 0}, {true, 1}};
+        const char* what;
+        int check;         // 0: nothing changed
+        size_t capLists;   // capability lists sent again
+        size_t redraws;    // the online buddy's status posted again
+    } cases[] = {
+        {"nothing changed", 0, 0, 0},
+        {"typing notification", 1141, 1, 0},
+        {"clients icons", 1139, 0, 1},
+    };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.toggle);
+        SCOPED_TRACE(c.what);
         long from = LogCount();
+        size_t before = m_program->m_probe->Named(L"Contact status changed", buddy).size();
         CAccountSettingsDlg dlg(m_account);
         RunFrame(dlg, [&](HWND frame, HWND bar) {
-            if (c.toggle)
-                SendMessageW(Item(frame, 1141, 1141), BM_CLICK, 0, 0);
+            if (c.check)
+            {
+                ShowTab(2);
+                TapCenter(Item(frame, 1141, c.check));
+            }
             ClickSoftKey(bar, 0);
-            Sleep(200);
-        });
-        if (c.frames)
-            WaitFor([&]() { return Frames(from, "02,04").size() >= c.frames; }, 3000);
-        else
             Sleep(300);
-        EXPECT_EQ(c.frames, Frames(from, "02,04").size());
+        });
+        WaitFor([&]() { return Frames(from, "02,04").size() >= c.capLists; }, 2000);
+        m_program->m_probe->WaitCount(L"Contact status changed", buddy, before + c.redraws, 2000);
+        Sleep(300);
+        EXPECT_EQ(c.capLists, Frames(from, "02,04").size());
+        EXPECT_EQ(before + c.redraws, m_program->m_probe->Named(L"Contact status changed", buddy).size());
     }
 }
 
@@ -660,6 +696,60 @@ TEST_F(UvoPagesTest, NoBirthdayShowsNoDateAndSendsNone)
     }
 }
 
+TEST_F(UvoPagesTest, UntouchedDetailsStoreAsTheyWere)
+{
+    // Values the pages can hold but not show in full, or not select: confirming the pages
+    // after typing only a nick must neither send nor store anything else.
+    const std::string longText(300, 'x');
+    const struct
+    {
+        const char* what;
+        std::string details;
+        const wchar_t* key; // a string property that must keep its stored value
+        std::wstring text;
+        const wchar_t* wordKey; // a u16 property that must keep its stored value
+        unsigned short word;
+    } cases[] = {
+        {"about longer than a field", "\"about\": \"" + longText + "\"", L"Uvo: about",
+         std::wstring(longText.begin(), longText.end()), nullptr, 0},
+        {"long interest keywords", "\"interests\": [[100, \"" + longText + "\"], [101, \"b\"], [102, \"c\"], [103, \"stamps\"]]",
+         L"Uvo: interest keys1", std::wstring(longText.begin(), longText.end()), L"Uvo: interest1", 100},
+        {"a country the list lacks", "\"country\": 1234", nullptr, L"", L"Uvo: home country code", 1234},
+        {"a birthday the picker refuses", "\"birth_year\": 1990, \"birth_month\": 2, \"birth_day\": 31", nullptr, L"",
+         L"Uvo: birth year", 1990},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::string details = c.details;
+        if (details.find("interests") == std::string::npos)
+            details += ", \"interests\": [[100, \"a\"], [101, \"b\"], [102, \"c\"], [103, \"stamps\"]]";
+        Begin(std::string("\"password_md5\": \"") + kTestDigestHex + "\", \"details\": {\"nick\": \"Ann\", " +
+              details + "}");
+        FetchOwnDetails();
+        long from = LogCount();
+        CAccountDetailsDlg dlg(m_account);
+        RunFrame(dlg, [&](HWND frame, HWND bar) {
+            TypeInto(Item(frame, 1003, 1003), L"Nicky");
+            ClickSoftKey(bar, 0);
+            Sleep(300);
+        });
+        ASSERT_TRUE(WaitFor([&]() { return !SetInfos(from).empty(); }, 3000)) << "no set-info";
+        Sleep(400);
+        std::vector<SetInfo> sent = SetInfos(from);
+        EXPECT_EQ(1u, sent.size());
+        if (sent.size() == 1)
+        {
+            EXPECT_EQ(1u, sent[0].tlvs.size());
+            EXPECT_EQ(0x0154, sent[0].tlvs[0].first);
+        }
+        if (c.key)
+            EXPECT_TRUE(AccountString(c.key) == c.text) << Narrow(AccountString(c.key)).size();
+        if (c.wordKey)
+            EXPECT_EQ(c.word, AccountWord(c.wordKey));
+    }
+}
+
 // ---- a contact's details ----
 
 TEST_F(UvoPagesTest, AContactsDetailsShowTheirNamesBirthdayAndLanguages)
@@ -731,6 +821,9 @@ TEST_F(UvoPagesTest, EachFindPageWritesItsSearch)
         {"a number", 0, [](HWND f) { TypeInto(Item(f, 1107, 1107), L"100002"); }, "6905",
          Tlv(0x0136, "a2860100")},
         {"no number", 0, [](HWND) {}, "", ""},
+        {"a number above 31 bits", 0, [](HWND f) { SetWindowTextW(Item(f, 1107, 1107), L"3000000000"); }, "6905",
+         Tlv(0x0136, "005ed0b2")},
+        {"a number past 32 bits", 0, [](HWND f) { SetWindowTextW(Item(f, 1107, 1107), L"99999999999"); }, "", ""},
         {"an e-mail", 1, [](HWND f) { SetWindowTextW(Item(f, 1109, 1109), L"ann@test.org"); }, "7305",
          Tlv(0x015E, TextValue("ann@test.org"))},
         {"the oldest ages, lists untouched", 2,

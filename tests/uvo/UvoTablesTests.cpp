@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 #include "UvoAccount.h"
+#include "XStatus.h"
+#include "ZavSync.h"
 
 namespace
 {
@@ -220,3 +222,45 @@ TEST(UvoClientDetector, OnlyCrLfLinesCount)
 }
 
 } // namespace
+
+namespace
+{
+struct TXStatusWriter
+{
+    CXStatusTable* table;
+    volatile long stop;
+};
+
+unsigned int WriteXStatusTexts(void* parameter)
+{
+    TXStatusWriter* w = static_cast<TXStatusWriter*>(parameter);
+    const CZavString longTitle(L"A title long enough to need its own buffer every time it is set");
+    for (unsigned int i = 0; !w->stop; ++i)
+        w->table->SetTexts(3, (i & 1) ? longTitle : CZavString(L"t"), (i & 1) ? CZavString(L"x") : longTitle);
+    return 0;
+}
+} // namespace
+
+// The menus write the texts on the GUI thread while the account's thread reads them to answer.
+TEST(UvoXStatusTable, TextsReadWhileAnotherThreadSetsThemAreWhole)
+{
+    CXStatusTable table;
+    ASSERT_GT(table.GetCount(), 3);
+    table.SetTexts(3, CZavString(L"t"), CZavString(L"A text"));
+    TXStatusWriter writer = {&table, 0};
+    CZavThread thread(L"xstatus writer", WriteXStatusTexts, &writer);
+    thread.Resume();
+    int torn = 0;
+    for (int i = 0; i < 200000; ++i)
+    {
+        CZavString title, text;
+        ASSERT_TRUE(table.GetTexts(3, title, text));
+        bool shortTitle = title.GetLength() == 1;
+        bool shortText = text.GetLength() == 1;
+        if (shortTitle == shortText)
+            ++torn;
+    }
+    writer.stop = 1;
+    EXPECT_TRUE(thread.WaitTermination(5000));
+    EXPECT_EQ(0, torn) << "a title from one setting and a text from another";
+}
