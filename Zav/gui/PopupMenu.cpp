@@ -43,6 +43,18 @@ int TextWidth(HDC dc, CZavString text)
     return size.cx;
 }
 
+// How far the last letter's ink reaches past the text's advance width.
+int Overhang(HDC dc, CZavString text)
+{
+    if (text.GetLength() == 0)
+        return 0;
+    wchar_t last = text.c_str()[text.GetLength() - 1];
+    ABC abc = {};
+    if (!GetCharABCWidthsW(dc, last, last, &abc) || abc.abcC >= 0)
+        return 0;
+    return -abc.abcC;
+}
+
 bool WideMenus()
 {
     CGlobalSettings* settings = GetGlobalSettings();
@@ -139,9 +151,14 @@ void CPopupMenuLayout::Build(const CPopupMenu& model)
         cell.m_pContext = item.m_pContext;
         int width = m_bNoIcons ? 0 : HIDPI_ScaleX(16);
         if (cell.m_sText.GetLength() > 0)
-            width += (m_bNoIcons ? 0 : HIDPI_ScaleX(3)) + TextWidth(dc, cell.m_sText);
+        {
+            // The text keeps clear of the cell's right edge, where the selection's outline and
+            // the menu's border are drawn, and of a sub-menu's arrow.
+            width += (m_bNoIcons ? 0 : HIDPI_ScaleX(3)) + TextWidth(dc, cell.m_sText) + Overhang(dc, cell.m_sText) +
+                     HIDPI_ScaleX(3);
+        }
         if (cell.m_nFlags & CPopupMenuWndItem::FLAG_SUBMENU)
-            width += HIDPI_ScaleX(11);
+            width += HIDPI_ScaleX(16);
         cell.m_nWidth = width;
         m_cells.Add(cell);
     }
@@ -385,8 +402,10 @@ LRESULT CPopupMenuWnd::WndProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnKeyDown(static_cast<int>(wParam));
         return 0;
     case WM_KEYUP:
+        // Timed by when the key came up: a release of the key that opened the menu, handled
+        // late, is still too early.
         if ((wParam == VK_ESCAPE || wParam == VK_F1 || wParam == VK_F2) &&
-            GetTickCount() - m_nCreatedTick >= kKeyGuardMs)
+            static_cast<LONG>(static_cast<DWORD>(GetMessageTime()) - m_nCreatedTick) >= static_cast<LONG>(kKeyGuardMs))
             Dismiss();
         return 0;
     case WM_CAPTURECHANGED:
@@ -576,7 +595,8 @@ void CPopupMenuWnd::OnButtonDown(POINT pt)
         return;
     }
     m_nSelection = HitTest(pt);
-    m_nPressTick = GetTickCount();
+    // When the stylus went down, not when a busy loop got to it: a quick tap stays a tap.
+    m_nPressTick = static_cast<DWORD>(GetMessageTime());
     if (m_nPressTick == 0)
         m_nPressTick = 1;
     m_nPressX = pt.x;
@@ -602,11 +622,11 @@ void CPopupMenuWnd::OnButtonUp(POINT pt)
     bool genuine = m_nPressTick != 0;
     if (genuine)
     {
-        DWORD held = GetTickCount() - m_nPressTick;
+        LONG held = static_cast<LONG>(static_cast<DWORD>(GetMessageTime()) - m_nPressTick);
         int moved = pt.x - m_nPressX;
         if (moved < 0)
             moved = -moved;
-        if (held >= kTapMs || moved >= kTapPixels)
+        if (held >= static_cast<LONG>(kTapMs) || moved >= kTapPixels)
         {
             // A drag: the grid follows the last movement, the menu stays.
             OnMouseMove(pt);

@@ -1,6 +1,7 @@
 // Helpers of the dialog tests.
 #include "DlgTestUtil.h"
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 #include <vector>
 #include "GlobalSettings.h"
@@ -16,6 +17,66 @@ const wchar_t kDialogClass[] = L"#32770";
 namespace
 {
 DWORD s_mainThread = 0;
+HHOOK s_takenHook = nullptr;
+// A message-only window of the tests' thread that Settle talks to: it lives as long as the tests.
+HWND s_settleWindow = nullptr;
+std::atomic<LONG> s_inputTaken(0);
+std::atomic<LONG> s_settled(0);
+std::atomic<LONG> s_settleAsked(0);
+// Modal loops of RunWithScript still running: once a loop is over, nothing more is taken.
+std::atomic<int> s_modalRunning(0);
+const UINT kSettleSent = WM_APP + 1;
+const UINT kSettlePosted = WM_APP + 2;
+
+// Sees every message the tests' thread takes, in whichever loop takes it.
+LRESULT CALLBACK TakenHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && wParam == PM_REMOVE)
+    {
+        switch (reinterpret_cast<const MSG*>(lParam)->message)
+        {
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_NCLBUTTONUP:
+        case WM_NCRBUTTONUP:
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            ++s_inputTaken;
+            break;
+        default:
+            break;
+        }
+    }
+    return CallNextHookEx(s_takenHook, code, wParam, lParam);
+}
+
+// A sent message is handled once the handling of the message in hand has returned; it then
+// posts a second one, which comes after all that this handling posted.
+LRESULT CALLBACK SettleProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kSettleSent)
+    {
+        PostMessageW(hwnd, kSettlePosted, wParam, 0);
+        return 0;
+    }
+    if (message == kSettlePosted)
+    {
+        if (static_cast<LONG>(wParam) > s_settled)
+            s_settled = static_cast<LONG>(wParam);
+        return 0;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+HWND CreateSettleWindow()
+{
+    WNDCLASSW wc = {};
+    wc.lpfnWndProc = SettleProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"ZavTestSettle";
+    RegisterClassW(&wc);
+    return CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
 
 // The program-wide record, image list and background every dialog draws with.
 class CSkinEnvironment : public testing::Environment
@@ -24,6 +85,8 @@ public:
     void SetUp() override
     {
         s_mainThread = GetCurrentThreadId();
+        s_takenHook = SetWindowsHookExW(WH_GETMESSAGE, TakenHook, nullptr, s_mainThread);
+        s_settleWindow = CreateSettleWindow();
         HDC screen = GetDC(nullptr);
         g_HIDPI_LogPixelsX = GetDeviceCaps(screen, LOGPIXELSX);
         g_HIDPI_LogPixelsY = GetDeviceCaps(screen, LOGPIXELSY);
@@ -42,6 +105,12 @@ public:
         delete m_icons;
         SetGlobalSettings(nullptr);
         delete m_settings;
+        if (s_settleWindow)
+            DestroyWindow(s_settleWindow);
+        s_settleWindow = nullptr;
+        if (s_takenHook)
+            UnhookWindowsHookEx(s_takenHook);
+        s_takenHook = nullptr;
     }
 
 private:
@@ -107,6 +176,7 @@ void RunWithScript(const std::function<void()>& modal, const std::function<void(
     DWORD thread = GetCurrentThreadId();
     HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     HDESK desktop = GetThreadDesktop(thread);
+    ++s_modalRunning;
     std::thread worker([&]() {
         // Windows, input and enumeration belong to the desktop of the tests' thread.
         SetThreadDesktop(desktop);
@@ -121,9 +191,77 @@ void RunWithScript(const std::function<void()>& modal, const std::function<void(
         }
     });
     modal();
+    --s_modalRunning;
     SetEvent(done);
     worker.join();
     CloseHandle(done);
+}
+
+LONG InputTaken()
+{
+    return s_inputTaken;
+}
+
+bool WaitInputTaken(LONG before, DWORD timeoutMs)
+{
+    if (GetCurrentThreadId() == MainThread())
+        return UiTest::PumpUntil([&] { return InputTaken() > before; }, timeoutMs);
+    DWORD start = GetTickCount();
+    while (InputTaken() <= before)
+    {
+        if (!s_takenHook || s_modalRunning == 0 || GetTickCount() - start > timeoutMs)
+            return InputTaken() > before;
+        Sleep(5);
+    }
+    return true;
+}
+
+bool Settle(DWORD timeoutMs)
+{
+    if (!s_settleWindow)
+        return false;
+    if (GetCurrentThreadId() == MainThread())
+    {
+        UiTest::Pump();
+        return true;
+    }
+    LONG asked = ++s_settleAsked;
+    if (!SendNotifyMessageW(s_settleWindow, kSettleSent, static_cast<WPARAM>(asked), 0))
+        return false;
+    DWORD start = GetTickCount();
+    while (s_settled < asked)
+    {
+        if (s_modalRunning == 0 || GetTickCount() - start > timeoutMs)
+            return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+bool SendAndSettle(const std::function<void()>& send, int releases, DWORD timeoutMs)
+{
+    LONG before = InputTaken();
+    send();
+    bool taken = WaitInputTaken(before + releases - 1, timeoutMs);
+    Settle(timeoutMs);
+    return taken;
+}
+
+bool WaitForFocus(HWND hwnd, bool capture, DWORD timeoutMs)
+{
+    DWORD start = GetTickCount();
+    DWORD thread = GetWindowThreadProcessId(hwnd, nullptr);
+    for (;;)
+    {
+        GUITHREADINFO info = {};
+        info.cbSize = sizeof(info);
+        if (GetGUIThreadInfo(thread, &info) && info.hwndFocus == hwnd && (!capture || info.hwndCapture == hwnd) &&
+            GetForegroundWindow() == GetAncestor(hwnd, GA_ROOT))
+            return true;
+        if (GetTickCount() - start > timeoutMs || !IsWindow(hwnd))
+            return false;
+        Sleep(5);
+    }
 }
 
 HWND WaitForWindow(DWORD threadId, const wchar_t* className, DWORD timeoutMs)

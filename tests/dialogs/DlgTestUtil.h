@@ -38,6 +38,20 @@ POINT ScreenPoint(HWND hwnd, int x, int y);
 // The thread the tests run on (where every modal loop runs).
 DWORD MainThread();
 
+// Under load the tests' thread takes real input late, and a script that reads the effect too
+// early or sends the input again gets it wrong. These tell slow from lost:
+// button and key releases the tests' thread has taken from its queue so far;
+LONG InputTaken();
+// waits until more than `before` are taken; false when none came in the time;
+bool WaitInputTaken(LONG before, DWORD timeoutMs = 5000);
+// waits until the tests' thread has handled what was sent and posted to it before the call;
+bool Settle(DWORD timeoutMs = 5000);
+// sends the input (which ends in `releases` button or key releases) and waits until the
+// tests' thread has taken it and handled it; false when it was not taken in the time.
+bool SendAndSettle(const std::function<void()>& send, int releases = 1, DWORD timeoutMs = 5000);
+// waits until the window has the keyboard focus of its thread (and the capture, if asked).
+bool WaitForFocus(HWND hwnd, bool capture = false, DWORD timeoutMs = 3000);
+
 // The dialog class name.
 extern const wchar_t kDialogClass[];
 

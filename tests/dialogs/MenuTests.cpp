@@ -458,6 +458,96 @@ TEST(PopupMenu, QuitWhileOpenEndsTheMenuAndReachesTheOuterLoop)
     EXPECT_EQ(0, CountWindows(thread, kMenuClass));
 }
 
+namespace
+{
+// How far right of its start the caption paints in the menu font (0 for none): the text is
+// drawn as the menu draws it and the last column with ink is found.
+int InkRight(CZavString text)
+{
+    const int width = 1000, height = 120, start = 20;
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+    RECT all = {0, 0, width, height};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    HFONT font = CPopupMenuLayout::CreateMenuFont();
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(0, 0, 0));
+    RECT box = {start, 0, start, height};
+    DrawTextW(dc, text.c_str(), text.GetLength(), &box, DT_NOPREFIX | DT_NOCLIP | DT_SINGLELINE | DT_VCENTER);
+    GdiFlush();
+    int right = start;
+    const DWORD* px = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < height; ++y)
+        for (int x = right; x < width; ++x)
+            if ((px[y * width + x] & 0xFFFFFF) != 0xFFFFFF)
+                right = x + 1;
+    SelectObject(dc, oldFont);
+    DeleteObject(font);
+    SelectObject(dc, oldBitmap);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return right - start;
+}
+} // namespace
+
+// The caption's last painted column keeps clear of its cell's right edge (and of a sub-menu's
+// arrow), whichever caption is the widest, on both screen sizes.
+TEST(PopupMenuLayout, CaptionsEndInsideTheirCells)
+{
+    const int savedX = g_HIDPI_LogPixelsX, savedY = g_HIDPI_LogPixelsY;
+    const wchar_t* const captions[] = {L"Change", L"Default", L"Maker XMPP", L"Cancel", L"Status: Online", L"W",
+                                       L"Move to group"};
+    for (int dpi : {96, 192})
+    {
+        g_HIDPI_LogPixelsX = g_HIDPI_LogPixelsY = dpi;
+        for (bool icons : {true, false})
+        {
+            for (const wchar_t* widest : captions)
+            {
+                // The widest caption alone sets the cell width, as a plain item and as a sub-menu.
+                for (bool sub : {false, true})
+                {
+                    CPopupMenu child = Commands(1);
+                    CPopupMenu menu;
+                    menu.AddItem(CPopupMenuItem(CPopupMenuItem::KIND_COMMAND, icons ? 3 : -1, CZavString(L"i"), 1,
+                                                nullptr, nullptr, false));
+                    if (sub)
+                        menu.AddItem(CPopupMenuItem(icons ? 21 : -1, CZavString(widest), 2, child));
+                    else
+                        menu.AddItem(CPopupMenuItem(CPopupMenuItem::KIND_COMMAND, icons ? 3 : -1, CZavString(widest),
+                                                    2, nullptr, nullptr, false));
+                    CPopupMenuLayout layout;
+                    layout.Build(menu);
+                    RECT bounds = {0, 0, 480, 640};
+                    layout.Arrange(bounds, At(0, 0), 0);
+                    ASSERT_EQ(2, layout.CellCount());
+                    const CPopupMenuWndItem& cell = layout.m_cells[1];
+                    int textStart = cell.m_nX + (icons ? HIDPI_ScaleX(19) : 0);
+                    int textEnd = textStart + InkRight(cell.m_sText);
+                    // Clear of the selection's outline (1 scaled) by another scaled pixel.
+                    int limit = cell.m_nX + layout.m_nCellWidth - 2 * HIDPI_ScaleX(1);
+                    if (sub)
+                        limit = cell.m_nX + layout.m_nCellWidth - HIDPI_ScaleX(16);
+                    EXPECT_LE(textEnd, limit) << "dpi " << dpi << (icons ? ", icons, " : ", no icons, ")
+                                              << (sub ? "sub-menu " : "") << '"' << std::string(widest, widest + wcslen(widest)) << '"';
+                    EXPECT_LE(cell.m_nX + layout.m_nCellWidth, layout.m_nMenuWidth - HIDPI_ScaleX(1));
+                }
+            }
+        }
+    }
+    g_HIDPI_LogPixelsX = savedX;
+    g_HIDPI_LogPixelsY = savedY;
+}
+
 TEST(PopupMenu, OverlongCaptionsAreCut)
 {
     std::wstring huge(5000, L'W');

@@ -21,7 +21,6 @@
 namespace
 {
 using namespace MsgDlgTest;
-using DlgTest::Key;
 using DlgTest::RunWithScript;
 
 const unsigned int kAlice = 7, kNobody = 8;

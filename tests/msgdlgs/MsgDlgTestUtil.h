@@ -55,8 +55,21 @@ inline bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 30
     return true;
 }
 
-// Acts until the effect shows: real input sent while a window settles under load can be
-// lost, so an action whose effect does not come is done again.
+// Real input that waits until the dialogs' thread has taken and handled it: under load the
+// effect comes late, and reading it earlier (or sending the input again) gets it wrong.
+inline void ClickAt(POINT screen)
+{
+    DlgTest::SendAndSettle([&] { DlgTest::Click(screen); });
+}
+
+inline void Key(WORD vk)
+{
+    DlgTest::SendAndSettle([&] { DlgTest::Key(vk); });
+}
+
+// Acts until the effect shows. The action's input is handled before the effect is looked
+// at, so it is done again only when it went where it had no effect (a window that was not
+// ready yet), never because it was slow.
 inline bool Retry(const std::function<void()>& act, const std::function<bool()>& done, int tries = 3,
                   DWORD waitMs = 1500)
 {
@@ -83,7 +96,8 @@ inline HWND SoftKeyBar(HWND dialog)
 
 inline void SoftKey(HWND dialog, int index)
 {
-    DlgTest::ClickSoftKey(SoftKeyBar(dialog), index);
+    HWND bar = SoftKeyBar(dialog);
+    DlgTest::SendAndSettle([&] { DlgTest::ClickSoftKey(bar, index); });
 }
 
 // A dialog the modal loop shows besides those given; waits until it takes input.
@@ -105,9 +119,16 @@ inline HWND WaitForDialog(const std::vector<HWND>& known = {}, DWORD timeoutMs =
         timeoutMs);
     if (found)
     {
-        DWORD_PTR ignored = 0;
-        SendMessageTimeoutW(found, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &ignored);
-        WaitFor([&] { return GetForegroundWindow() == found; }, 2000);
+        // Input sent before the dialog is in front with the focus in it goes elsewhere.
+        WaitFor(
+            [&] {
+                GUITHREADINFO info = {};
+                info.cbSize = sizeof(info);
+                return GetForegroundWindow() == found && GetGUIThreadInfo(DlgTest::MainThread(), &info) &&
+                       info.hwndFocus && (info.hwndFocus == found || IsChild(found, info.hwndFocus));
+            },
+            3000);
+        DlgTest::Settle();
         Sleep(150);
     }
     return found;
@@ -119,8 +140,7 @@ inline void ClickControl(HWND control)
     RECT rc = {};
     GetWindowRect(control, &rc);
     POINT pt = {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
-    DlgTest::Click(pt);
-    Sleep(50);
+    ClickAt(pt);
 }
 
 // Clicks a check box until its tick flips.
@@ -136,11 +156,11 @@ inline void TypeLines(const std::wstring& text)
     for (wchar_t c : text)
     {
         if (c == L'\n')
-            DlgTest::Key(VK_RETURN);
+            Key(VK_RETURN);
         else
         {
             wchar_t one[2] = {c, 0};
-            DlgTest::TypeText(one);
+            DlgTest::SendAndSettle([&] { DlgTest::TypeText(one); });
         }
     }
 }
@@ -162,7 +182,7 @@ inline bool TypeInto(HWND edit, const std::wstring& text)
         [&] {
             ClickControl(edit);
             SendMessageW(edit, EM_SETSEL, 0, -1);
-            DlgTest::Key(VK_DELETE);
+            Key(VK_DELETE);
             TypeLines(text);
         },
         [&] {
@@ -186,7 +206,12 @@ inline HWND WaitForMenu(DWORD timeoutMs = 3000)
         },
         timeoutMs);
     if (menu)
+    {
+        // Keys reach the menu once it has the focus.
+        DlgTest::WaitForFocus(menu, true);
+        DlgTest::Settle();
         Sleep(150);
+    }
     return menu;
 }
 

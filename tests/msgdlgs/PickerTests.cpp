@@ -114,7 +114,7 @@ TEST_F(PickerTest, SelectTakesTheSelectionMovedByTheKeys)
         g_nLastChosenSmiley = 1;
         int result = Run(compact, [&](CSmileyPickerDlg& picker, HWND dialog) {
             for (int wanted : {2, 3})
-                EXPECT_TRUE(Retry([] { DlgTest::Key(VK_RIGHT); }, [&] { return Selected(picker) == wanted; }));
+                EXPECT_TRUE(Retry([] { Key(VK_RIGHT); }, [&] { return Selected(picker) == wanted; }));
             SoftKey(dialog, 0);
         });
         EXPECT_EQ(1, result);
@@ -138,8 +138,8 @@ TEST_F(PickerTest, TapAndEnterChooseAtOnce)
         EXPECT_EQ(4, g_nLastChosenSmiley);
 
         result = Run(compact, [&](CSmileyPickerDlg& picker, HWND) {
-            EXPECT_TRUE(Retry([] { DlgTest::Key(VK_LEFT); }, [&] { return Selected(picker) == 3; }));
-            DlgTest::Key(VK_RETURN);
+            EXPECT_TRUE(Retry([] { Key(VK_LEFT); }, [&] { return Selected(picker) == 3; }));
+            Key(VK_RETURN);
         });
         EXPECT_EQ(1, result);
         EXPECT_EQ(3, g_nLastChosenSmiley);

@@ -43,7 +43,7 @@ public:
                 POINT pt = {x, middle};
                 if (m_dialog.HitTestRow(pt) == wanted)
                 {
-                    DlgTest::Click(DlgTest::ScreenPoint(m_hwnd, x + 2, middle));
+                    ClickAt(DlgTest::ScreenPoint(m_hwnd, x + 2, middle));
                     break;
                 }
             }
@@ -52,7 +52,7 @@ public:
         int left = m_dialog.GetTabLeft(index);
         EXPECT_GE(left, 0) << "tab " << index << " is not in view";
         HWND page = nullptr;
-        Retry([&] { DlgTest::Click(DlgTest::ScreenPoint(m_hwnd, left + 6, middle)); },
+        Retry([&] { ClickAt(DlgTest::ScreenPoint(m_hwnd, left + 6, middle)); },
               [&] {
                   page = PageWindow(index);
                   return page && IsWindowVisible(page);
@@ -211,7 +211,7 @@ TEST_F(SettingsDlgTest, ApplyStoresAndReportsOnlyWhatTheWindowMustApply)
              POINT up = {(spin.left + spin.right) / 2, spin.top + (spin.bottom - spin.top) / 4};
              for (int i = 0; i < 3; ++i)
              {
-                 DlgTest::Click(up);
+                 ClickAt(up);
                  Sleep(100);
              }
              EXPECT_EQ(5u, GetDlgItemInt(page, IDC_MWS_MAX_LINES, nullptr, FALSE));

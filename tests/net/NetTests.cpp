@@ -21,6 +21,21 @@ using Services::CNetworkManager;
 
 namespace
 {
+// The tests' own peers hold Winsock for themselves: when the manager under test goes, its
+// cleanup must not take the last reference, which would close every socket of the process.
+class CWinsockEnvironment : public testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        WSADATA data;
+        ASSERT_EQ(0, WSAStartup(0x0202, &data));
+    }
+    void TearDown() override { WSACleanup(); }
+};
+
+testing::Environment* const s_winsock = testing::AddGlobalTestEnvironment(new CWinsockEnvironment);
+
 unsigned int EnvPort(const char* name)
 {
     const char* v = getenv(name);

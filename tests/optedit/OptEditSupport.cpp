@@ -144,7 +144,8 @@ void ClickItem(HWND dialog, int id, int dx)
         MapWindowPoints(item, nullptr, reinterpret_cast<POINT*>(&rc), 2);
     }
     POINT centre = {(rc.left + rc.right) / 2 + dx, (rc.top + rc.bottom) / 2};
-    DlgTest::Click(centre);
+    // Handled before the script reads what it changed, however late the dialog takes it.
+    DlgTest::SendAndSettle([&] { DlgTest::Click(centre); });
     Sleep(100);
 }
 

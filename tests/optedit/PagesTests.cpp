@@ -72,10 +72,12 @@ void ChooseProxyType(HWND page, int index)
     static int s_side = 0;
     s_side ^= 1;
     ClickItem(page, IDC_OE_PROXYTYPE, s_side ? -8 : 8);
-    Key(VK_HOME);
+    // Each key handled before the next, and the choice before the script reads it.
+    auto press = [](WORD key) { SendAndSettle([&] { Key(key); }); };
+    press(VK_HOME);
     for (int i = 0; i < index; ++i)
-        Key(VK_DOWN);
-    Key(VK_RETURN);
+        press(VK_DOWN);
+    press(VK_RETURN);
     Sleep(100);
 }
 

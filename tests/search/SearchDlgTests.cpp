@@ -41,14 +41,22 @@ std::wstring SoftKeyText(HWND bar, int index)
     return text;
 }
 
+// Each event carries the point: a pointer motion that the X server reports late can move
+// Wine's cursor between the events, and a press without a point lands where it went.
 void RightClick(POINT screen)
 {
-    MouseMoveTo(screen);
-    INPUT in[2] = {};
-    in[0].type = in[1].type = INPUT_MOUSE;
-    in[0].mi.dwFlags = MOUSEEVENTF_RIGHTDOWN;
-    in[1].mi.dwFlags = MOUSEEVENTF_RIGHTUP;
-    SendInput(2, in, sizeof(INPUT));
+    int cx = GetSystemMetrics(SM_CXSCREEN) - 1, cy = GetSystemMetrics(SM_CYSCREEN) - 1;
+    INPUT in[3] = {};
+    for (INPUT& i : in)
+    {
+        i.type = INPUT_MOUSE;
+        i.mi.dx = (screen.x * 65535 + cx / 2) / cx;
+        i.mi.dy = (screen.y * 65535 + cy / 2) / cy;
+    }
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_RIGHTDOWN | MOUSEEVENTF_ABSOLUTE;
+    in[2].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_RIGHTUP | MOUSEEVENTF_ABSOLUTE;
+    SendInput(3, in, sizeof(INPUT));
 }
 
 std::wstring ClipboardText()
@@ -99,7 +107,11 @@ protected:
                       20000);
     }
 
-    void PressSearch(CSearchDlg* dlg) { ClickSoftKey(dlg->Menu(), 0); }
+    void PressSearch(CSearchDlg* dlg)
+    {
+        HWND bar = dlg->Menu();
+        SendAndSettle([&] { ClickSoftKey(bar, 0); });
+    }
 
     bool WaitRequests(const wchar_t* name, int count)
     {
@@ -131,12 +143,16 @@ protected:
     // selected).
     void HoldMenu(CSearchDlg* dlg, int item, std::initializer_list<WORD> keys)
     {
-        RightClick(OverItem(dlg, item));
-        if (!WaitForWindow(MainThread(), L"ZAVMENUWNDCLASS"))
+        POINT over = OverItem(dlg, item);
+        SendAndSettle([&] { RightClick(over); });
+        HWND menu = WaitForWindow(MainThread(), L"ZAVMENUWNDCLASS");
+        if (!menu)
             return;
+        // Keys reach the menu once it has the focus.
+        WaitForFocus(menu, true);
         Sleep(150);
         for (WORD key : keys)
-            Key(key);
+            SendAndSettle([&] { Key(key); });
         WaitGone(MainThread(), L"ZAVMENUWNDCLASS");
         Sleep(100);
     }
@@ -318,7 +334,9 @@ TEST_F(SearchDlgTest, StoppedSearchesDropTheirLateResults)
         EXPECT_EQ(1, stopRequests) << "the account is told";
         EXPECT_EQ(L"Search", keyAfterStop);
         if (!canStop)
+        {
             EXPECT_EQ(1, afterStop) << "the late result of A is not shown";
+        }
         EXPECT_EQ(1, countB);
         EXPECT_EQ(L"603", rowB);
         EXPECT_TRUE(stillSearching) << "A's end does not end B";

@@ -117,9 +117,11 @@ void ClickScreen(POINT pt)
         i.mi.dx = (pt.x * 65535 + cx / 2) / cx;
         i.mi.dy = (pt.y * 65535 + cy / 2) / cy;
     }
+    // Each event carries the point: a pointer motion that the X server reports late can move
+    // Wine's cursor between the events, and a press without a point lands where it went.
     in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].mi.dwFlags = MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
-    in[2].mi.dwFlags = MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
+    in[1].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTDOWN | MOUSEEVENTF_ABSOLUTE;
+    in[2].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_LEFTUP | MOUSEEVENTF_ABSOLUTE;
     SendInput(3, in, sizeof(INPUT));
 }
 
