@@ -317,6 +317,13 @@ void CMainWnd::RunDeferred(int eventIndex, CEventArg* arg1, CEventArg* arg2)
     case EvContactDelete:
         if (tab)
             window->CloseTab(id);
+        // A deleted contact's waiting messages and unread mark go with it; left behind, the
+        // mark would keep its folder blinking for good.
+        for (int i = m_pending.GetCount() - 1; i >= 0; --i)
+            if (m_pending[i].m_nContact == id)
+                m_pending.RemoveAt(i);
+        if (m_pContactList)
+            m_pContactList->MarkSeen(id);
         break;
     case EvContactStatusChanged:
         if (tab && arg2)

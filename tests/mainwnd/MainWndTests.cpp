@@ -367,6 +367,23 @@ TEST_F(MainWndTest, TypingReachesThePlugInTheRightWayRound)
     EXPECT_EQ(L"Typing notification|" + std::to_wstring(bob) + L"|0", typing[1]);
 }
 
+TEST_F(MainWndTest, ADeletedContactTakesItsWaitingMessagesAndUnreadMark)
+{
+    SeedProgram({{L"alice", -1, {{L"Bob", L""}, {L"Carol", L""}}}});
+    ASSERT_TRUE(m_program.Start());
+    unsigned int bob = m_program.ContactNamed(L"Bob"), carol = m_program.ContactNamed(L"Carol");
+    ASSERT_NE(0u, bob);
+    CMainWnd* wnd = m_program.Wnd();
+    DeliverMessage(bob, L"unread");
+    DeliverMessage(carol, L"kept");
+    ASSERT_TRUE(m_program.SettleUntil([&] { return wnd->GetPendingCount(bob) == 1 && wnd->GetPendingCount(carol) == 1; }));
+    g_pContactListData->DeleteContact(bob);
+    EXPECT_TRUE(m_program.SettleUntil([&] { return wnd->GetPendingCount(bob) == 0; }));
+    EXPECT_EQ(1, wnd->GetPendingCount(carol));
+    EXPECT_EQ(-1, wnd->ContactList()->GetUnreadIcon(bob));
+    EXPECT_NE(-1, wnd->ContactList()->GetUnreadIcon(carol));
+}
+
 // The listener hands a message to the GUI thread while that thread waits in a synchronous
 // call that the same listener must answer: the two must not wait for each other.
 TEST_F(MainWndTest, ListenerHandOffNeverWaitsForTheGuiThread)

@@ -14,23 +14,29 @@ namespace
 {
 // Every window of the tests lives on a desktop of its own: Wine makes it a virtual desktop,
 // so no test waits on a window manager and no other process's windows are in the way.
+// The switch happens while the program starts, before any window or hook exists on this
+// thread (SetThreadDesktop refuses a thread that has them), whatever order the test
+// environments of the other support files are set up in.
+bool SwitchToTestDesktop()
+{
+    HKEY key;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE,
+                        nullptr, &key, nullptr) == ERROR_SUCCESS)
+    {
+        const wchar_t size[] = UITEST_DESKTOP_SIZE;
+        RegSetValueExW(key, UITEST_DESKTOP_NAME, 0, REG_SZ, reinterpret_cast<const BYTE*>(size), sizeof(size));
+        RegCloseKey(key);
+    }
+    HDESK desktop = CreateDesktopW(UITEST_DESKTOP_NAME, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    return desktop && SetThreadDesktop(desktop);
+}
+
+const bool s_onTestDesktop = SwitchToTestDesktop();
+
 class CDesktopEnvironment : public testing::Environment
 {
 public:
-    void SetUp() override
-    {
-        HKEY key;
-        if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE,
-                            nullptr, &key, nullptr) == ERROR_SUCCESS)
-        {
-            const wchar_t size[] = UITEST_DESKTOP_SIZE;
-            RegSetValueExW(key, UITEST_DESKTOP_NAME, 0, REG_SZ, reinterpret_cast<const BYTE*>(size), sizeof(size));
-            RegCloseKey(key);
-        }
-        HDESK desktop = CreateDesktopW(UITEST_DESKTOP_NAME, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-        ASSERT_NE(nullptr, desktop);
-        ASSERT_TRUE(SetThreadDesktop(desktop));
-    }
+    void SetUp() override { ASSERT_TRUE(s_onTestDesktop) << "the tests' own desktop"; }
 };
 
 testing::Environment* const s_desktop = testing::AddGlobalTestEnvironment(new CDesktopEnvironment);
