@@ -87,11 +87,16 @@ zav_shot_scenes() {
     shot=$out/$scene-$res.png
     for _ in $(seq 300); do [ -e "$zav_shot_shake/$scene.ready" ] && break; sleep 0.1; done
     [ -e "$zav_shot_shake/$scene.ready" ] || { echo "$scene-$res: the screen never came up" >&2; return 1; }
-    import -window root "$shot"
+    # Something was drawn: the shot is not one flat colour. A desktop that has just come up
+    # under load may not have reached the X server yet: shoot again for a few seconds.
+    for _ in $(seq 20); do
+      import -window root "$shot"
+      colours=$(convert "$shot" -format '%k' info:)
+      [ "$colours" -gt 20 ] && break
+      sleep 0.25
+    done
     touch "$zav_shot_shake/$scene.done"
     zav_shot_check_size "$shot" "$width" "$height" "$scene-$res"
-    # Something was drawn: the shot is not one flat colour.
-    colours=$(convert "$shot" -format '%k' info:)
     [ "$colours" -gt 20 ] || { echo "$scene-$res: only $colours colours" >&2; return 1; }
     echo "$scene-$res: $shot"
   done

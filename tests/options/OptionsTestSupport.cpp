@@ -1,5 +1,6 @@
 // The options dialog's test bench.
 #include "OptionsTestSupport.h"
+#include "UiTestUtil.h"
 #include <gtest/gtest.h>
 #include <cstdlib>
 #include "CoreServices.h"
@@ -160,6 +161,22 @@ void OptionsFixture::ClickItem(HWND page, int id)
     s_last = pt;
     s_lastTick = GetTickCount();
     SendMessageTimeoutW(page, WM_NULL, 0, 0, SMTO_NORMAL, 1000, nullptr);
+}
+
+bool OptionsFixture::ClickOpensDialog(HWND page, int id, DWORD ms)
+{
+    int before = CountWindows(MainThread(), kDialogClass);
+    auto opened = [&]() { return CountWindows(MainThread(), kDialogClass) > before; };
+    for (int attempt = 0; attempt < 3; ++attempt)
+    {
+        if (attempt)
+            // Apart by more than the double-click time: these buttons take a double click as no click.
+            Sleep(GetDoubleClickTime() + 50);
+        ClickItem(page, id);
+        if (UiTest::PumpUntil(opened, ms))
+            return true;
+    }
+    return false;
 }
 
 void OptionsFixture::Reload(int page)

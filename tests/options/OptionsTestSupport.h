@@ -68,6 +68,9 @@ public:
     HWND Item(HWND page, int id) { return GetDlgItem(page, id); }
     // A real click in the middle of the control, scrolled into view first.
     void ClickItem(HWND page, int id);
+    // Clicks a button that opens a dialog until one opens (a click lost under load is tapped
+    // again, as a user would); whether one opened within the time.
+    bool ClickOpensDialog(HWND page, int id, DWORD ms = 3000);
     // Clicks into the field, empties it and types the text with real keys.
     void TypeInto(HWND page, int id, const wchar_t* text);
     bool Checked(HWND page, int id) { return SendMessageW(Item(page, id), BM_GETCHECK, 0, 0) == BST_CHECKED; }

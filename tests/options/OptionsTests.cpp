@@ -916,8 +916,13 @@ TEST_F(OptionsFixture, GeneralPageOpensTheMessageWindowSettingsOverTheDialog)
         HWND owner = nullptr;
         RunDialog(false, [&]() {
             HWND page = ShowPage(COptionsDlg::EPageGeneral);
-            ClickItem(page, IDC_OPT_MWSETTINGS);
-            PumpUntil([&]() { return CountWindows(MainThread(), kDialogClass) > 1; }, seam ? 3000 : 500);
+            if (seam)
+                ClickOpensDialog(page, IDC_OPT_MWSETTINGS);
+            else
+            {
+                ClickItem(page, IDC_OPT_MWSETTINGS);
+                PumpUntil([&]() { return CountWindows(MainThread(), kDialogClass) > 1; }, 500);
+            }
             dialogs = CountWindows(MainThread(), kDialogClass);
             HWND top = GetForegroundWindow();
             owner = GetWindow(top, GW_OWNER);
@@ -958,8 +963,7 @@ TEST_F(OptionsFixture, EditorButtonsHandTheirOkToThePageAndTheStoreSendsTheCode)
         for (const TCase& c : cases)
         {
             HWND page = ShowPage(c.page);
-            ClickItem(page, c.button);
-            bool opened = PumpUntil([&]() { return CountWindows(MainThread(), kDialogClass) > 1; }, 3000);
+            bool opened = ClickOpensDialog(page, c.button);
             EXPECT_TRUE(opened) << "button " << c.button;
             if (opened)
             {
