@@ -59,7 +59,8 @@ inline BOOL CALLBACK CountVisible(HWND hwnd, LPARAM param)
 // Waits for the scene's windows, announces it, waits for the shot and closes the scene.
 inline void Stage(DWORD thread, const wchar_t* scene, const std::function<void()>& prepare)
 {
-    for (int i = 0; i < 300; ++i)
+    // Up to half a minute: the first scene of a freshly started session can be slow under load.
+    for (int i = 0; i < 1500; ++i)
     {
         int seen = 0;
         EnumThreadWindows(thread, CountVisible, reinterpret_cast<LPARAM>(&seen));

@@ -89,7 +89,7 @@ zav_shot_scenes() {
     [ -e "$zav_shot_shake/$scene.ready" ] || { echo "$scene-$res: the screen never came up" >&2; return 1; }
     # Something was drawn: the shot is not one flat colour. A desktop that has just come up
     # under load may not have reached the X server yet: shoot again for a few seconds.
-    for _ in $(seq 20); do
+    for _ in $(seq 40); do
       import -window root "$shot"
       colours=$(convert "$shot" -format '%k' info:)
       [ "$colours" -gt 20 ] && break

@@ -1,5 +1,6 @@
 // Helpers of the dialog tests.
 #include "DlgTestUtil.h"
+#include "../ui/UiTestUtil.h"
 #include <gtest/gtest.h>
 #include <atomic>
 #include <thread>
@@ -85,6 +86,8 @@ public:
     void SetUp() override
     {
         s_mainThread = GetCurrentThreadId();
+        // The hook and the window below would keep this thread off the tests' desktop.
+        UiTest::EnterTestDesktop();
         s_takenHook = SetWindowsHookExW(WH_GETMESSAGE, TakenHook, nullptr, s_mainThread);
         s_settleWindow = CreateSettleWindow();
         HDC screen = GetDC(nullptr);

@@ -14,11 +14,22 @@ namespace
 {
 // Every window of the tests lives on a desktop of its own: Wine makes it a virtual desktop,
 // so no test waits on a window manager and no other process's windows are in the way.
-// The switch happens while the program starts, before any window or hook exists on this
-// thread (SetThreadDesktop refuses a thread that has them), whatever order the test
-// environments of the other support files are set up in.
-bool SwitchToTestDesktop()
+class CDesktopEnvironment : public testing::Environment
 {
+public:
+    void SetUp() override { ASSERT_TRUE(UiTest::EnterTestDesktop()) << "the tests' own desktop"; }
+};
+
+testing::Environment* const s_desktop = testing::AddGlobalTestEnvironment(new CDesktopEnvironment);
+} // namespace
+
+// Once per process, before any window or hook of this thread: SetThreadDesktop refuses a
+// thread that has them, so every test environment that makes some calls this first.
+bool EnterTestDesktop()
+{
+    static int s_state = 0; // 0 not yet, 1 entered, 2 refused
+    if (s_state)
+        return s_state == 1;
     HKEY key;
     if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE,
                         nullptr, &key, nullptr) == ERROR_SUCCESS)
@@ -28,19 +39,9 @@ bool SwitchToTestDesktop()
         RegCloseKey(key);
     }
     HDESK desktop = CreateDesktopW(UITEST_DESKTOP_NAME, nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-    return desktop && SetThreadDesktop(desktop);
+    s_state = desktop && SetThreadDesktop(desktop) ? 1 : 2;
+    return s_state == 1;
 }
-
-const bool s_onTestDesktop = SwitchToTestDesktop();
-
-class CDesktopEnvironment : public testing::Environment
-{
-public:
-    void SetUp() override { ASSERT_TRUE(s_onTestDesktop) << "the tests' own desktop"; }
-};
-
-testing::Environment* const s_desktop = testing::AddGlobalTestEnvironment(new CDesktopEnvironment);
-} // namespace
 
 void Pump()
 {

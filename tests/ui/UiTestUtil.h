@@ -6,6 +6,8 @@
 
 namespace UiTest
 {
+// Puts this thread on the tests' own desktop (once; true when it is there).
+bool EnterTestDesktop();
 
 // The test executable, which holds the dialog templates and bitmaps.
 inline HINSTANCE Instance()
