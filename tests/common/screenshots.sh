@@ -104,3 +104,17 @@ zav_shot_scenes() {
   rm -rf "$zav_shot_shake"
   zav_shot_shake=
 }
+
+# zav_shot_device_sizes HOME OUT BIN NAME EXE SCENE...: the scenes of HOME/EXE (its DLLs in BIN)
+# at QVGA (240x320, 96 dpi) and VGA (480x640, 192 dpi) into OUT, in the prefix OUT/wineprefix-NAME.
+zav_shot_device_sizes() {
+  local home out bin name=$4 exe=$5
+  home=$(cd "$1" && pwd)
+  mkdir -p "$2"
+  out=$(cd "$2" && pwd)
+  bin=$(cd "$3" && pwd)
+  shift 5
+  zav_shot_use_prefix "$out/wineprefix-$name"
+  zav_shot_scenes "$out" "$bin" "$home/$exe" qvga 240 320 96 "$@"
+  zav_shot_scenes "$out" "$bin" "$home/$exe" vga 480 640 192 "$@"
+}

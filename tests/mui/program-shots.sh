@@ -3,17 +3,7 @@
 # 96 dpi) and VGA (480x640, 192 dpi). Usage: program-shots.sh HOME_DIR OUT_DIR BIN_DIR, where
 # HOME_DIR holds LangProgramShotApp.exe with its Langs, Protos and Skins and BIN_DIR the shared DLLs.
 set -euo pipefail
-home=$(cd "$1" && pwd)
-out=$2
-bin=$(cd "$3" && pwd)
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/../common/screenshots.sh"
-zav_shot_use_prefix "$out/wineprefix-langprogram"
-
-scenes="ru-main ru-main-menu ru-uvo-status ru-xmpp-status ru-opt-general ru-opt-contactlist ru-opt-events
-ru-opt-alerts ru-opt-interface ru-opt-history ru-opt-antispam ru-opt-hardware ru-opt-connection ru-opt-accounts"
-# shellcheck disable=SC2086
-zav_shot_scenes "$out" "$bin" "$home/LangProgramShotApp.exe" qvga 240 320 96 $scenes
-# shellcheck disable=SC2086
-zav_shot_scenes "$out" "$bin" "$home/LangProgramShotApp.exe" vga 480 640 192 $scenes
+zav_shot_device_sizes "$1" "$2" "$3" langprogram LangProgramShotApp.exe \
+  ru-main ru-main-menu ru-uvo-status ru-xmpp-status ru-opt-general ru-opt-contactlist ru-opt-events \
+  ru-opt-alerts ru-opt-interface ru-opt-history ru-opt-antispam ru-opt-hardware ru-opt-connection ru-opt-accounts

@@ -3,16 +3,6 @@
 # and VGA (480x640, 192 dpi). Usage: screenshots.sh HOME_DIR OUT_DIR BIN_DIR, where HOME_DIR holds
 # StatusBarShotApp.exe with its Protos and Skins and BIN_DIR the shared DLLs.
 set -euo pipefail
-home=$(cd "$1" && pwd)
-out=$2
-bin=$(cd "$3" && pwd)
-mkdir -p "$out"
-out=$(cd "$out" && pwd)
 source "$(dirname "${BASH_SOURCE[0]}")/../common/screenshots.sh"
-zav_shot_use_prefix "$out/wineprefix-statusbar"
-
-scenes="statusbar-fit statusbar-overflow statusbar-scrolled"
-# shellcheck disable=SC2086
-zav_shot_scenes "$out" "$bin" "$home/StatusBarShotApp.exe" qvga 240 320 96 $scenes
-# shellcheck disable=SC2086
-zav_shot_scenes "$out" "$bin" "$home/StatusBarShotApp.exe" vga 480 640 192 $scenes
+zav_shot_device_sizes "$1" "$2" "$3" statusbar StatusBarShotApp.exe \
+  statusbar-fit statusbar-overflow statusbar-scrolled
