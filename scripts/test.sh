@@ -6,8 +6,19 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 source "$here/scripts/env.sh"
 zav_configure_build ON
 
+# Test sessions of their own (tests/common/own-session.sh) live here; one that CTest killed
+# on a time-out cannot end its Wine server and display itself, so the run ends them.
+export ZAV_SESSIONS_DIR
+ZAV_SESSIONS_DIR=$(mktemp -d "${TMPDIR:-/tmp}/zav-sessions.XXXXXX")
 cleanup() {
   declare -F zav_stop_services >/dev/null && zav_stop_services || true
+  local session
+  for session in "$ZAV_SESSIONS_DIR"/zav-session.*; do
+    [ -d "$session" ] || continue
+    WINEPREFIX=$session/prefix wineserver -k 2>/dev/null || true
+    [ -f "$session/xvfb.pid" ] && kill "$(cat "$session/xvfb.pid")" 2>/dev/null || true
+  done
+  rm -rf "$ZAV_SESSIONS_DIR"
   wineserver -k 2>/dev/null || true
   zav_stop_display
 }

@@ -6,7 +6,8 @@ set -uo pipefail
 exe=$1
 shift
 : "${WINEPREFIX:?the test prefix}"
-session=$(mktemp -d "${TMPDIR:-/tmp}/zav-session.XXXXXX")
+# Under the test run's own folder, so the run can end what a killed session left behind.
+session=$(mktemp -d "${ZAV_SESSIONS_DIR:-${TMPDIR:-/tmp}}/zav-session.XXXXXX")
 prefix=$session/prefix
 xvfb=
 cleanup() {
@@ -28,6 +29,7 @@ export WINEPREFIX=$prefix
 numfile=$session/display
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$numfile" </dev/null >/dev/null 2>&1 &
 xvfb=$!
+echo "$xvfb" >"$session/xvfb.pid"
 for _ in $(seq 100); do [ -s "$numfile" ] && break; sleep 0.1; done
 [ -s "$numfile" ] || { echo "own-session: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(tr -d '[:space:]' <"$numfile")

@@ -85,7 +85,8 @@ zav_shot_scenes() {
   local scene shot colours
   for scene in "$@"; do
     shot=$out/$scene-$res.png
-    for _ in $(seq 300); do [ -e "$zav_shot_shake/$scene.ready" ] && break; sleep 0.1; done
+    # Longer than the scene program waits for its windows: a first start under load is slow.
+    for _ in $(seq 900); do [ -e "$zav_shot_shake/$scene.ready" ] && break; sleep 0.1; done
     [ -e "$zav_shot_shake/$scene.ready" ] || { echo "$scene-$res: the screen never came up" >&2; return 1; }
     # Something was drawn: the shot is not one flat colour. A desktop that has just come up
     # under load may not have reached the X server yet: shoot again for a few seconds.
