@@ -421,7 +421,7 @@ TEST_F(XmppMessagesTest, IncomingTexts)
         {"subject alone", "<message from='bob@zav.test/a'><subject>S</subject></message>", L"S"},
         {"subject and body", "<message from='bob@zav.test/a'><subject>S</subject><body>B</body></message>",
          L"Subject: S\r\nB"},
-        {"special text", "<message from='bob@zav.test/a'><body/><x xmlns='zav:x:specmsg'>spec</x></message>", L"spec"},
+        {"special text", "<message from='bob@zav.test/a'><body/><x xmlns='zav:x:specmsg'>a note</x></message>", L"a note"},
         {"empty special drops", "<message from='bob@zav.test/a'><body>b</body><x xmlns='zav:x:specmsg'/></message>",
          nullptr},
         {"encrypted", "<message from='bob@zav.test/a'><body>x</body><x xmlns='jabber:x:encrypted'>AB</x></message>",
