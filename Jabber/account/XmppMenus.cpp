@@ -179,8 +179,15 @@ unsigned int CXmppAccount::OnInitMessageWindowMenu(unsigned int contact, CPopupM
         return 0;
     CZavString jid;
     list->GetItemString(contact, CZavString(L"Account name"), jid);
-    CXmppContact* c = jid.GetLength() ? m_contacts.Get(0, jid) : nullptr;
-    if (c && c->authorizationPending)
+    bool pending = false;
+    if (jid.GetLength())
+    {
+        // Read under the table's lock, as the status info is: the account's thread writes it.
+        CZavLock lock(m_contacts.Lock());
+        CXmppContact* c = m_contacts.Get(0, jid);
+        pending = c && c->authorizationPending;
+    }
+    if (pending)
         XmppMenus::InsertAuthorizationRequest(*menu, m_nAccountId);
     return 0;
 }

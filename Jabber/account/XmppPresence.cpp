@@ -341,7 +341,10 @@ void CXmppAccount::ClearAuthorizationRequest(unsigned int contact)
         return;
     CZavString jid;
     list->GetItemString(contact, CZavString(L"Account name"), jid);
-    if (CXmppContact* c = jid.GetLength() ? m_contacts.Get(0, jid) : nullptr)
+    if (!jid.GetLength())
+        return;
+    CZavLock lock(m_contacts.Lock());
+    if (CXmppContact* c = m_contacts.Get(0, jid))
         c->authorizationPending = 0;
 }
 
